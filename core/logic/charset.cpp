@@ -1,0 +1,149 @@
+// Content-Type parameter parsing and character-set decoding through glibc's iconv.
+#include "core/logic/charset.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/logic/unicode.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The characters of an HTTP token. Anything else in a name (a slash above all,
+// which iconv would read as a conversion suffix) means it is no charset name.
+bool is_token(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr) return false;
+  }
+  return true;
+}
+
+class Converter {
+ public:
+  explicit Converter(const std::string& from) : m_cd(iconv_open("UTF-8", from.c_str())) {}
+  ~Converter() {
+    if (valid()) iconv_close(m_cd);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+  std::string convert(std::string_view bytes) {
+    std::string out;
+    // iconv takes a non-const input pointer but does not write through it.
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size();
+    while (in_left > 0) {
+      const int error = run(&in, &in_left, out);
+      if (error == 0) break;
+      out += kReplacement;
+      if (error == EILSEQ) {
+        ++in;
+        --in_left;
+      } else {
+        in_left = 0;  // a sequence cut off by the end of the body
+      }
+    }
+    run(nullptr, nullptr, out);  // the closing shift sequence of stateful encodings
+    return out;
+  }
+
+ private:
+  // Converts until iconv stops for another reason than a full buffer; returns
+  // that reason's errno, or 0 when all input is converted.
+  int run(char** in, std::size_t* in_left, std::string& out) {
+    char buffer[4096];
+    for (;;) {
+      char* dest = buffer;
+      std::size_t dest_left = sizeof buffer;
+      const std::size_t result = iconv(m_cd, in, in_left, &dest, &dest_left);
+      const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
+      out.append(buffer, static_cast<std::size_t>(dest - buffer));
+      if (error != E2BIG) return error;
+    }
+  }
+
+  iconv_t m_cd;
+};
+
+}  // namespace
+
+std::optional<std::string> content_type_charset(std::string_view content_type) {
+  std::size_t i = content_type.find(';');
+  if (i == std::string_view::npos) return std::nullopt;
+  ++i;
+  while (i < content_type.size()) {
+    std::size_t name_end = i;
+    while (name_end < content_type.size() && content_type[name_end] != '=' && content_type[name_end] != ';')
+      ++name_end;
+    const std::string name = lower(trim(content_type.substr(i, name_end - i)));
+    if (name_end >= content_type.size() || content_type[name_end] == ';') {
+      i = name_end + 1;  // a parameter without a value
+      continue;
+    }
+    std::size_t j = name_end + 1;
+    while (j < content_type.size() && is_blank(content_type[j])) ++j;
+    std::string value;
+    if (j < content_type.size() && content_type[j] == '"') {
+      // A quoted string, with backslash escapes; a ";" inside it ends nothing.
+      for (++j; j < content_type.size() && content_type[j] != '"'; ++j) {
+        if (content_type[j] == '\\' && j + 1 < content_type.size()) ++j;
+        value += content_type[j];
+      }
+      while (j < content_type.size() && content_type[j] != ';') ++j;
+    } else {
+      const std::size_t end = std::min(content_type.find(';', j), content_type.size());
+      value = std::string(trim(content_type.substr(j, end - j)));
+      j = end;
+    }
+    if (name == "charset") {
+      if (value.empty()) return std::nullopt;
+      return value;
+    }
+    i = j + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> decode_charset(std::string_view bytes, std::string_view charset) {
+  if (!is_token(charset)) return std::nullopt;
+  const std::string name = lower(charset);
+  // The page pipeline's own UTF-8 decoder, so that both agree on replacements.
+  if (name == "utf-8" || name == "utf8") return decode_utf8_replace(bytes);
+  Converter converter(name);
+  if (!converter.valid()) return std::nullopt;
+  return converter.convert(bytes);
+}
+
+std::string decode_body(std::string_view body, std::string_view content_type) {
+  if (std::optional<std::string> charset = content_type_charset(content_type)) {
+    if (std::optional<std::string> text = decode_charset(body, *charset)) return std::move(*text);
+  }
+  return decode_utf8_replace(body);
+}
+
+}  // namespace velmora

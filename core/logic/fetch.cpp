@@ -1,0 +1,299 @@
+// One HTTP or HTTPS GET per call on a libcurl handle of its own, with the silence and the
+// duration of the download bounded by our own clock.
+#include "core/logic/fetch.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "core/logic/url.h"
+
+namespace velmora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// curl_global_init is not thread-safe, so it runs exactly once, before any handle exists.
+void ensure_curl_initialized() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      throw std::runtime_error("libcurl could not be initialised");
+    }
+  });
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A header value that would split the request into more lines than we meant to send.
+bool breaks_header(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// What the callbacks of one transfer see and decide; all of them run on the calling thread,
+// inside curl_multi_perform.
+struct Transfer {
+  Transfer(const FetchLimits& fetch_limits, bool fail_on_error)
+      : limits(fetch_limits), fail_on_error_status(fail_on_error) {}
+
+  const FetchLimits& limits;
+  bool fail_on_error_status;
+  Clock::time_point start = Clock::now();
+  Clock::time_point last_data = start;
+  bool waiting_for_data = false;  // a request is on its way; until then the connect limit rules
+  bool head_done = false;         // the current response's header block has ended
+  long status = 0;
+  std::string content_type;
+  std::string body;
+  bool error_status = false;
+  bool time_limit = false;
+  std::exception_ptr failure;  // an exception may not cross libcurl's C frames
+
+  void note_data() { last_data = Clock::now(); }
+};
+
+// Called once a connection is ready, right before each request (also after a redirect).
+int on_request(void* user, char*, char*, int, int) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  transfer.waiting_for_data = true;
+  transfer.note_data();
+  return CURL_PREREQFUNC_OK;
+}
+
+// Every header line of every response, redirects and interim 1xx responses included.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  transfer.note_data();
+  try {
+    const std::string_view line(data, bytes);
+    if (line.substr(0, 5) == "HTTP/") {
+      // A new response starts; whatever an earlier one left behind is not ours.
+      const std::size_t space = line.find(' ');
+      long status = 0;
+      for (std::size_t i = space == std::string_view::npos ? line.size() : space + 1;
+           i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
+        status = status * 10 + (line[i] - '0');
+      }
+      transfer.status = status;
+      transfer.head_done = false;
+      transfer.content_type.clear();
+      transfer.body.clear();
+    } else if (trim(line).empty()) {
+      transfer.head_done = true;
+      // Only a final response gets here with 400..599: 1xx and followed 3xx do not.
+      if (transfer.fail_on_error_status && transfer.status >= 400 && transfer.status <= 599) {
+        transfer.error_status = true;
+        return 0;
+      }
+    } else if (!transfer.head_done) {
+      const std::size_t colon = line.find(':');
+      if (colon != std::string_view::npos && iequals(trim(line.substr(0, colon)), "Content-Type")) {
+        transfer.content_type = std::string(trim(line.substr(colon + 1)));
+      }
+    }
+  } catch (...) {
+    transfer.failure = std::current_exception();
+    return 0;
+  }
+  return bytes;
+}
+
+// One piece of the (decoded) body.
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  transfer.note_data();
+  try {
+    transfer.body.append(data, bytes);
+  } catch (...) {
+    transfer.failure = std::current_exception();
+    return 0;
+  }
+  // Tested only after a piece has arrived: the limit never cuts a wait short, and a
+  // piece that completes the body past the limit still loses the whole body.
+  if (Clock::now() - transfer.start > transfer.limits.total) {
+    transfer.time_limit = true;
+    return 0;
+  }
+  return bytes;
+}
+
+struct EasyCleanup {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiCleanup {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListCleanup {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// The multi handle only exists to let us wake up on our own deadline: the easy interface
+// checks on a silent connection about once a second, too coarse for the idle limit.
+struct Attached {
+  CURLM* multi;
+  CURL* easy;
+  Attached(CURLM* m, CURL* e) : multi(m), easy(e) { curl_multi_add_handle(multi, easy); }
+  ~Attached() { curl_multi_remove_handle(multi, easy); }
+  Attached(const Attached&) = delete;
+  Attached& operator=(const Attached&) = delete;
+};
+
+HttpResponse request_error(std::string error, long status = 0) {
+  HttpResponse response;
+  response.outcome = HttpResponse::Outcome::request_error;
+  response.status = status;
+  response.error = std::move(error);
+  return response;
+}
+
+int poll_wait_ms(const Transfer& transfer) {
+  constexpr int kLongest = 1000;
+  if (!transfer.waiting_for_data) return kLongest;
+  const auto left = transfer.last_data + transfer.limits.idle - Clock::now();
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count() + 1;
+  return static_cast<int>(std::clamp<long long>(ms, 1, kLongest));
+}
+
+}  // namespace
+
+HttpResponse http_get(std::string_view url, const std::string& user_agent,
+                      const FetchLimits& limits, bool fail_on_error_status) {
+  // libcurl would guess "http://" for an address without a scheme; we send nothing instead.
+  if (!has_http_scheme(url)) return request_error("only http and https addresses can be loaded");
+  if (breaks_header(user_agent)) return request_error("the User-Agent holds a line break or NUL");
+  ensure_curl_initialized();
+
+  const std::string address = requote_address(url);
+  std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+  if (!easy || !multi) return request_error("libcurl could not make a handle");
+
+  // "User-Agent:" with nothing after it would remove the header; ";" sends it empty.
+  const std::string agent_line =
+      user_agent.empty() ? std::string("User-Agent;") : "User-Agent: " + user_agent;
+  std::unique_ptr<curl_slist, ListCleanup> headers(curl_slist_append(nullptr, agent_line.c_str()));
+  if (!headers) return request_error("libcurl could not build the request");
+
+  Transfer transfer(limits, fail_on_error_status);
+  char error_text[CURL_ERROR_SIZE] = {};
+  CURL* handle = easy.get();
+  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 30L);
+  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 8192L);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &on_request);
+  curl_easy_setopt(handle, CURLOPT_PREREQDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+
+  CURLcode result = CURLE_OK;
+  bool idle_expired = false;
+  {
+    Attached attached(multi.get(), handle);
+    curl_off_t raw_bytes = 0;  // body bytes off the wire, before any content decoding
+    for (;;) {
+      int running = 0;
+      CURLMcode code = curl_multi_perform(multi.get(), &running);
+      if (code != CURLM_OK) return request_error(curl_multi_strerror(code));
+      if (running == 0) break;
+
+      // Compressed bytes that decode to nothing yet still end a silence.
+      curl_off_t now_bytes = 0;
+      if (curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &now_bytes) == CURLE_OK &&
+          now_bytes != raw_bytes) {
+        raw_bytes = now_bytes;
+        transfer.note_data();
+      }
+      if (transfer.waiting_for_data && Clock::now() - transfer.last_data > limits.idle) {
+        idle_expired = true;
+        break;
+      }
+      code = curl_multi_poll(multi.get(), nullptr, 0, poll_wait_ms(transfer), nullptr);
+      if (code != CURLM_OK) return request_error(curl_multi_strerror(code));
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+      if (message->msg == CURLMSG_DONE) result = message->data.result;
+    }
+  }
+
+  if (transfer.failure) std::rethrow_exception(transfer.failure);
+  if (transfer.time_limit) {
+    HttpResponse response;
+    response.outcome = HttpResponse::Outcome::time_limit;
+    response.status = transfer.status;
+    response.content_type = std::move(transfer.content_type);
+    response.error = "download took too long";
+    return response;
+  }
+  if (transfer.error_status) {
+    return request_error("HTTP status " + std::to_string(transfer.status), transfer.status);
+  }
+  if (idle_expired) {
+    return request_error("no data for " + std::to_string(limits.idle.count()) + " ms",
+                         transfer.status);
+  }
+  if (result != CURLE_OK) {
+    return request_error(error_text[0] != '\0' ? error_text : curl_easy_strerror(result),
+                         transfer.status);
+  }
+
+  HttpResponse response;
+  response.outcome = HttpResponse::Outcome::ok;
+  response.status = transfer.status;
+  response.body = std::move(transfer.body);
+  response.content_type = std::move(transfer.content_type);
+  return response;
+}
+
+FetchResult fetch_page(std::string_view url, const std::string& user_agent, MessageQueue& queue,
+                       const FetchLimits& limits) {
+  queue.post_status("1/3 Downloading Webpage Data...");
+  // A steady clock, so that a change of the system clock cannot make a download take
+  // negative time.
+  const auto start = Clock::now();
+  HttpResponse response = http_get(url, user_agent, limits, true);
+  const auto end = Clock::now();
+  switch (response.outcome) {
+    case HttpResponse::Outcome::ok:
+      return {std::move(response.body), std::chrono::duration<double>(end - start).count()};
+    case HttpResponse::Outcome::time_limit:
+      // The limit itself rather than the time taken: 30 with the page-load limits.
+      return {std::nullopt, std::chrono::duration<double>(limits.total).count()};
+    case HttpResponse::Outcome::request_error:
+      break;
+  }
+  return {std::nullopt, 0};
+}
+
+}  // namespace velmora

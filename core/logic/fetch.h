@@ -1,0 +1,54 @@
+// Downloads over HTTP and HTTPS with libcurl, under the page-load time limits.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/logic/message_queue.h"
+
+namespace velmora {
+
+struct FetchLimits {
+  std::chrono::milliseconds connect{10'000};  // to make the connection
+  // For each wait for data once connected: from the request, then from the last byte received.
+  std::chrono::milliseconds idle{10'000};
+  std::chrono::milliseconds total{30'000};  // for the whole download, tested after each chunk
+};
+
+// The limits of a page load; tests hand shorter ones to the same code.
+inline constexpr FetchLimits kPageLoadLimits{};
+
+// The outcome of one GET.
+struct HttpResponse {
+  enum class Outcome { ok, request_error, time_limit };
+  Outcome outcome = Outcome::request_error;
+  long status = 0;           // final HTTP status, when a response came
+  std::string body;          // only for ok
+  std::string content_type;  // the final response's Content-Type header
+  std::string error;         // what went wrong, for request_error and time_limit
+};
+
+// One GET of `url` with `user_agent` as the "User-Agent" header. Only http and
+// https go out (also across redirects, which are followed); content encodings
+// are decoded and certificates verified. The address is requoted first. When
+// `fail_on_error_status` is set, a final status from 400 to 599 is a request
+// error and its body is not read. Blocks the calling thread; any thread.
+HttpResponse http_get(std::string_view url, const std::string& user_agent,
+                      const FetchLimits& limits, bool fail_on_error_status);
+
+// The download result of a page load: the body, or none on failure, and the
+// seconds it took (0 for a request error; for the time limit, the total limit in
+// seconds, which is 30 with kPageLoadLimits).
+struct FetchResult {
+  std::optional<std::string> content;
+  double seconds = 0;
+};
+
+// Posts "1/3 Downloading Webpage Data..." once, then downloads `url` with
+// fail_on_error_status set and returns the download result.
+FetchResult fetch_page(std::string_view url, const std::string& user_agent, MessageQueue& queue,
+                       const FetchLimits& limits = kPageLoadLimits);
+
+}  // namespace velmora

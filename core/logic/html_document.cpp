@@ -1,0 +1,218 @@
+// Builds a libxml2 tree from a page's HTML, holding the characters a reader of the page expects.
+#include "core/logic/html_document.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view k_bom = "\xEF\xBB\xBF";
+constexpr std::string_view k_replacement = "\xEF\xBF\xBD";
+constexpr std::uint32_t k_beyond_unicode = 0x110000;
+
+// What HTML makes of &#128; to &#159;: the windows-1252 characters; the five
+// bytes that code page leaves undefined keep their own value.
+constexpr std::uint32_t k_windows_1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A reference to rewrite: it ends before html[end] and is to give code_point
+// (0: leave it as written, libxml2 reads it right).
+struct Rewrite {
+  std::size_t end = 0;
+  std::uint32_t code_point = 0;
+};
+
+// html[at] starts "&#". Fixes what libxml2 reads differently from HTML.
+Rewrite numeric_rewrite(std::string_view html, std::size_t at) {
+  std::size_t i = at + 2;
+  const bool hex = i < html.size() && (html[i] == 'x' || html[i] == 'X');
+  if (hex) ++i;
+  const std::size_t digits_start = i;
+  std::uint32_t value = 0;
+  const std::uint32_t base = hex ? 16 : 10;
+  while (i < html.size()) {
+    const int digit = hex ? hex_value(html[i]) : (html[i] >= '0' && html[i] <= '9' ? html[i] - '0' : -1);
+    if (digit < 0) break;
+    // Saturate: any value past the last code point is treated alike.
+    value = value >= k_beyond_unicode ? value : value * base + static_cast<std::uint32_t>(digit);
+    ++i;
+  }
+  if (i == digits_start) return {};
+  if (i < html.size() && html[i] == ';') ++i;
+  if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value >= k_beyond_unicode) return {i, 0xFFFD};
+  if (value >= 0x80 && value <= 0x9F) {
+    const std::uint32_t mapped = k_windows_1252[value - 0x80];
+    return {i, mapped == value ? 0 : mapped};
+  }
+  return {};
+}
+
+// The names HTML also accepts without the closing ";" (sorted as bytes).
+constexpr std::string_view k_names_without_semicolon[] = {
+    "AElig", "AMP", "Aacute", "Acirc", "Agrave", "Aring", "Atilde", "Auml", "COPY", "Ccedil", "ETH",
+    "Eacute", "Ecirc", "Egrave", "Euml", "GT", "Iacute", "Icirc", "Igrave", "Iuml", "LT", "Ntilde",
+    "Oacute", "Ocirc", "Ograve", "Oslash", "Otilde", "Ouml", "QUOT", "REG", "THORN", "Uacute", "Ucirc",
+    "Ugrave", "Uuml", "Yacute", "aacute", "acirc", "acute", "aelig", "agrave", "amp", "aring", "atilde",
+    "auml", "brvbar", "ccedil", "cedil", "cent", "copy", "curren", "deg", "divide", "eacute", "ecirc",
+    "egrave", "eth", "euml", "frac12", "frac14", "frac34", "gt", "iacute", "icirc", "iexcl", "igrave",
+    "iquest", "iuml", "laquo", "lt", "macr", "micro", "middot", "nbsp", "not", "ntilde", "oacute",
+    "ocirc", "ograve", "ordf", "ordm", "oslash", "otilde", "ouml", "para", "plusmn", "pound", "quot",
+    "raquo", "reg", "sect", "shy", "sup1", "sup2", "sup3", "szlig", "thorn", "times", "uacute", "ucirc",
+    "ugrave", "uml", "uuml", "yacute", "yen", "yuml",
+};
+static_assert(std::is_sorted(std::begin(k_names_without_semicolon), std::end(k_names_without_semicolon)));
+
+bool ascii_alnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The code point of a name above; libxml2 knows them all but the upper-case
+// spellings of six.
+std::uint32_t legacy_code_point(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::uint32_t> upper[] = {
+      {"AMP", '&'}, {"COPY", 0xA9}, {"GT", '>'}, {"LT", '<'}, {"QUOT", '"'}, {"REG", 0xAE}};
+  for (const auto& [spelling, code_point] : upper)
+    if (name == spelling) return code_point;
+  const std::string zero_ended(name);
+  const htmlEntityDesc* entity = htmlEntityLookup(reinterpret_cast<const xmlChar*>(zero_ended.c_str()));
+  return entity != nullptr ? entity->value : 0;
+}
+
+bool upper_case_spelling(std::string_view name) {
+  return name == "AMP" || name == "COPY" || name == "GT" || name == "LT" || name == "QUOT" || name == "REG";
+}
+
+// html[at] is "&" before a letter. libxml2 reads a named reference only with
+// its ";" and only by the names of HTML 4; HTML also reads the names above
+// without ";" wherever no letter, digit, ";", "." or "-" follows, in text and
+// attribute values alike. Text keeps them written as they are where the two
+// readings part (an "&copy" going on with letters or digits), as libxml2 does.
+Rewrite named_rewrite(std::string_view html, std::size_t at) {
+  std::size_t i = at + 1;
+  while (i < html.size() && ascii_alnum(html[i])) ++i;
+  if (i >= html.size()) return {};
+  const std::string_view name = html.substr(at + 1, i - at - 1);
+  const char next = html[i];
+  if (next == ';') return upper_case_spelling(name) ? Rewrite{i + 1, legacy_code_point(name)} : Rewrite{};
+  if (next == '.' || next == '-') return {};
+  if (!std::binary_search(std::begin(k_names_without_semicolon), std::end(k_names_without_semicolon), name))
+    return {};
+  return {i, legacy_code_point(name)};
+}
+
+Rewrite rewrite_at(std::string_view html, std::size_t at) {
+  if (at + 1 >= html.size()) return {};
+  const char next = html[at + 1];
+  if (next == '#') return numeric_rewrite(html, at);
+  if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) return named_rewrite(html, at);
+  return {};
+}
+
+void append_hex_reference(std::string& out, std::uint32_t code_point) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  out += "&#x";
+  char buffer[8];
+  int n = 0;
+  do {
+    buffer[n++] = digits[code_point & 0xF];
+    code_point >>= 4;
+  } while (code_point != 0);
+  while (n > 0) out += buffer[--n];
+  out += ';';
+}
+
+void init_libxml_once() {
+  // xmlInitParser must run once before documents are parsed on several threads.
+  static const bool initialised = [] {
+    xmlInitParser();
+    return true;
+  }();
+  (void)initialised;
+}
+
+}  // namespace
+
+void XmlDocFree::operator()(_xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
+
+std::string prepare_html_input(std::string_view html) {
+  std::string out;
+  out.reserve(html.size() + 16);
+  std::size_t copied = 0;
+  if (html.substr(0, k_bom.size()) == k_bom) {
+    // libxml2 takes a leading mark for an encoding signature and drops it; as a
+    // reference it stays text, joined with whatever text follows it.
+    append_hex_reference(out, 0xFEFF);
+    copied = k_bom.size();
+  }
+  std::size_t i = copied;
+  while ((i = html.find_first_of(std::string_view("&\0", 2), i)) != std::string_view::npos) {
+    if (html[i] == '\0') {
+      // libxml2 would end the document at the first NUL.
+      out.append(html, copied, i - copied);
+      out += k_replacement;
+      copied = ++i;
+      continue;
+    }
+    const Rewrite rewrite = rewrite_at(html, i);
+    if (rewrite.code_point != 0) {
+      out.append(html, copied, i - copied);
+      append_hex_reference(out, rewrite.code_point);
+      copied = rewrite.end;
+      i = rewrite.end;
+    } else {
+      ++i;
+    }
+  }
+  out.append(html, copied, html.size() - copied);
+  return out;
+}
+
+bool needs_preparation(std::string_view html) {
+  if (html.substr(0, k_bom.size()) == k_bom || html.find('\0') != std::string_view::npos) return true;
+  for (std::size_t i = html.find('&'); i != std::string_view::npos; i = html.find('&', i + 1))
+    if (rewrite_at(html, i).code_point != 0) return true;
+  return false;
+}
+
+HtmlDocument parse_html(std::string_view html) {
+  init_libxml_once();
+  std::string prepared;
+  std::string_view input = html;
+  if (needs_preparation(html)) {
+    prepared = prepare_html_input(html);
+    input = prepared;
+  }
+  if (input.empty()) return nullptr;
+  if (input.size() > static_cast<std::size_t>(INT_MAX)) throw std::length_error("page too large to parse");
+  // HUGE lifts the nesting and text-size limits, without which deep pages
+  // silently come out empty; blanks are kept because they join link texts.
+  const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                      HTML_PARSE_NONET | XML_PARSE_HUGE;
+  HtmlDocument doc(htmlReadMemory(input.data(), static_cast<int>(input.size()), nullptr, "UTF-8", options));
+  if (!doc) throw std::bad_alloc();
+  return doc;
+}
+
+}  // namespace velmora

@@ -1,0 +1,67 @@
+// The load worker's run: download, address bar, decoding, extraction under its time limit,
+// wrapping, and the one message that tells the interface thread how the load went.
+#include "core/logic/load_worker.h"
+
+#include <future>
+#include <thread>
+#include <utility>
+
+#include "core/logic/unicode.h"
+#include "core/logic/wrap.h"
+
+namespace velmora {
+
+PageText run_parse_task(MessageQueue& queue, std::function<PageText()> task,
+                        std::chrono::milliseconds limit) {
+  queue.post_status("2/3 Parsing Webpage Data...");
+  std::packaged_task<PageText()> packaged(std::move(task));
+  std::future<PageText> result = packaged.get_future();
+  // A thread of its own for every page, so a task that overruns never holds up a later one.
+  std::thread runner(std::move(packaged));
+  bool in_time = false;
+  {
+    // The limit bounds only the waiting: the task always runs to its end, and the caller
+    // hears nothing before that, whichever way this block is left.
+    struct Joiner {
+      std::thread& thread;
+      ~Joiner() { thread.join(); }
+    } joiner{runner};
+    in_time = result.wait_for(limit) == std::future_status::ready;
+  }
+  if (!in_time) throw ParseTimeout();
+  return result.get();
+}
+
+PageText parse_page(MessageQueue& queue, const std::string& html, const std::string& base_url,
+                    std::chrono::milliseconds limit) {
+  // The references stay valid: run_parse_task returns only after the task has ended.
+  return run_parse_task(
+      queue, [&html, &base_url] { return extract_text(html, base_url); }, limit);
+}
+
+void fetch_and_parse(LoadContext& context, const std::string& url) {
+  try {
+    FetchResult download =
+        fetch_page(url, context.user_agent(), context.queue, context.fetch_limits);
+    // A failed download leaves its address in the bar too, so the bar is written first.
+    if (!context.is_first_load.load()) context.write_address_bar(url);
+    if (!download.content) {
+      context.queue.post_error("Could not get the webpage: " + url +
+                               ". Did you type it correctly?");
+      return;
+    }
+    const std::string html = decode_utf8_replace(*download.content);
+    PageText page = parse_page(context.queue, html, url, context.parse_limit);
+    std::string formatted = format_text(page.text, context.width);
+    context.queue.put({"content", PageContent{std::move(formatted), std::move(page.links), url,
+                                              download.seconds}});
+  } catch (const ParseTimeout& timeout) {
+    context.queue.post_error(std::string("Process timed out: ") + timeout.what());
+  } catch (const std::exception& error) {
+    context.queue.post_error(std::string("Something unexpected happened: ") + error.what());
+  } catch (...) {
+    context.queue.post_error("Something unexpected happened: ");
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,67 @@
+// The load worker: one page from the network to a content or error message.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "core/logic/extract.h"
+#include "core/logic/fetch.h"
+#include "core/logic/message_queue.h"
+#include "core/logic/site.h"
+
+namespace velmora {
+
+// The extraction's time limit ran out; what() is "Could not get website text.".
+struct ParseTimeout : std::runtime_error {
+  ParseTimeout() : std::runtime_error("Could not get website text.") {}
+};
+
+// The state a load worker shares with the interface thread. The browser owns
+// it through a shared_ptr and every worker holds one too, so a worker that
+// outlives its browser still has something valid to write to.
+struct LoadContext {
+  MessageQueue queue;
+  std::atomic<bool> is_first_load{true};
+  int width = 80;
+  FetchLimits fetch_limits = kPageLoadLimits;
+  std::chrono::milliseconds parse_limit{30'000};
+
+  // Replaces the address bar's text; carried out on the interface thread while
+  // the calling worker waits. Set once by the browser before any load starts.
+  std::function<void(const std::string&)> write_address_bar;
+
+  std::string user_agent() const {
+    std::lock_guard lock(m_mutex);
+    return m_user_agent;
+  }
+  void set_user_agent(std::string agent) {
+    std::lock_guard lock(m_mutex);
+    m_user_agent = std::move(agent);
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::string m_user_agent = kDefaultUserAgent;
+};
+
+// Posts "2/3 Parsing Webpage Data...", then runs `task` on a thread of its own
+// and waits at most `limit` for it. On time-out it still waits for the task to
+// end, drops its result and throws ParseTimeout; an error of the task is
+// rethrown unchanged.
+PageText run_parse_task(MessageQueue& queue, std::function<PageText()> task,
+                        std::chrono::milliseconds limit);
+
+// parse_page: run_parse_task over extract_text(html, base_url).
+PageText parse_page(MessageQueue& queue, const std::string& html, const std::string& base_url,
+                    std::chrono::milliseconds limit);
+
+// The body of a load worker (any thread but the interface thread): download,
+// address bar (unless is_first_load), decode, extract, wrap, and exactly one
+// content or error message.
+void fetch_and_parse(LoadContext& context, const std::string& url);
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+// The queue on which load workers hand their results to the interface thread.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/logic/link_pair.h"
+
+namespace velmora {
+
+// The four items of a content message.
+struct PageContent {
+  std::string formatted_text;
+  LinkData link_data;
+  std::string url;
+  double fetch_time = 0;
+};
+
+// A queue message: ("status", text), ("error", text) or ("content", PageContent).
+// Any other type is dropped by the consumer.
+struct Message {
+  std::string type;
+  std::variant<std::string, PageContent> data;
+};
+
+// Unbounded first-in-first-out queue, safe for any number of producers and one
+// consumer. Neither side ever waits for the other beyond the short lock.
+class MessageQueue {
+ public:
+  void put(Message message) {
+    std::lock_guard lock(m_mutex);
+    m_items.push_back(std::move(message));
+  }
+  void post_status(std::string text) { put({"status", std::move(text)}); }
+  void post_error(std::string text) { put({"error", std::move(text)}); }
+
+  std::optional<Message> try_get() {
+    std::lock_guard lock(m_mutex);
+    if (m_items.empty()) return std::nullopt;
+    Message front = std::move(m_items.front());
+    m_items.pop_front();
+    return front;
+  }
+
+  bool empty() const {
+    std::lock_guard lock(m_mutex);
+    return m_items.empty();
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::deque<Message> m_items;
+};
+
+}  // namespace velmora

@@ -1,0 +1,63 @@
+// Counting a rendered page and writing its statistics line.
+#include "core/logic/page_stats.h"
+
+#include <array>
+#include <charconv>
+
+#include "core/logic/unicode.h"
+
+namespace velmora {
+
+namespace {
+
+// std::to_chars rounds the exact binary value, ties to even, and unlike printf
+// it does not depend on the locale that the toolkit may have set.
+std::string fixed(double value, int decimals) {
+  std::array<char, 512> buffer{};  // room for the largest double with its decimals
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return "?";
+  return std::string(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
+PageStats count_page(std::string_view formatted, const std::vector<PartItem>& parts,
+                     std::size_t link_count) {
+  PageStats stats;
+  stats.page_size = count_code_points(formatted);
+  stats.line_count = count_lines(formatted);
+  stats.word_count = count_words(formatted);
+  stats.links = link_count;
+  for (const PartItem& item : parts) {
+    if (!item) continue;
+    const std::string_view text = *item;
+    if (text.starts_with("[IMG:")) {
+      ++stats.image_count;
+    } else if (text.starts_with("[VIDEO:") || text.starts_with("[AUDIO:") ||
+               text.starts_with("[IFRAME:")) {
+      ++stats.media_count;
+    }
+  }
+  return stats;
+}
+
+std::string status_line(double fetch_time, const PageStats& stats) {
+  std::string line = "Fetched in ";
+  line += fixed(fetch_time, 2);
+  line += "s | Size: ";
+  line += fixed(static_cast<double>(stats.page_size) / 1024.0, 1);
+  line += "KB | Lines: ";
+  line += std::to_string(stats.line_count);
+  line += " | Words: ";
+  line += std::to_string(stats.word_count);
+  line += " | Links: ";
+  line += std::to_string(stats.links);
+  line += " | Images: ";
+  line += std::to_string(stats.image_count);
+  line += " | Objects: ";
+  line += std::to_string(stats.media_count);
+  return line;
+}
+
+}  // namespace velmora

@@ -1,0 +1,51 @@
+// UTF-8 handling and the Unicode white-space rules the page pipeline relies on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Decodes bytes as UTF-8 and re-encodes them, putting one U+FFFD in place of each
+// maximal invalid subsequence. A byte-order mark at the start stays as U+FEFF.
+std::string decode_utf8_replace(std::string_view bytes);
+
+// Code points of UTF-8 and back. Invalid input is not an error: it reads as
+// U+FFFD per maximal invalid subsequence, and a surrogate or a value beyond
+// U+10FFFF is written as U+FFFD.
+std::u32string to_u32(std::string_view utf8);
+std::string to_utf8(std::u32string_view text);
+void append_utf8(std::string& out, char32_t c);
+
+// Reads the code point that starts at byte i (i < utf8.size()) and moves i past
+// it. Invalid input yields U+FFFD per maximal invalid subsequence, never a fault.
+char32_t next_code_point(std::string_view utf8, std::size_t& i);
+
+// Number of code points of valid UTF-8.
+std::size_t count_code_points(std::string_view utf8);
+
+// White space as Unicode defines it for str.isspace and the \s of regular
+// expressions: \t \n \v \f \r, U+001C..U+001F, blank, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool is_unicode_space(char32_t c);
+
+// Removes white space (as above) at both ends.
+std::string strip_unicode_space(std::string_view utf8);
+
+// Number of maximal runs of non-white-space characters (the words of split()).
+std::size_t count_words(std::string_view utf8);
+
+// The word characters of Unicode-aware regular expressions (\w): letters, digits
+// and other numeric characters (general categories L*, Nd, Nl, No) and '_'.
+bool is_word_char(char32_t c);
+
+// Decimal digits (\d, general category Nd).
+bool is_decimal_digit(char32_t c);
+
+// Number of lines as splitlines() counts them: boundaries are \n, \r, \r\n (once),
+// \v, \f, U+001C, U+001D, U+001E, U+0085, U+2028 and U+2029; a boundary at the
+// very end starts no further line and the empty text has no lines.
+std::size_t count_lines(std::string_view utf8);
+
+}  // namespace velmora

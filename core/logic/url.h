@@ -1,0 +1,42 @@
+// Address handling: joining links onto a page address, escaping typed addresses
+// and search queries, and the requoting that every request goes through.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Joins a link onto a base address with the results of RFC 3986 section 5 as
+// Python's urllib.parse.urljoin gives them (also for its non-hierarchical and
+// odd cases). Throws std::invalid_argument("Invalid IPv6 URL") for an address
+// whose brackets do not pair up, as urljoin rejects it.
+std::string urljoin(std::string_view base, std::string_view url);
+
+// Form encoding of a search query: UTF-8, blank -> "+", every byte that is not
+// an ASCII letter, digit or one of "-._~" -> "%XX" (upper-case hex).
+std::string quote_plus(std::string_view query);
+
+// Turns the text typed into the address bar into the address to load, or ""
+// when there is nothing to load (empty or only white space):
+// - white space at both ends is trimmed;
+// - "https://" goes in front unless the text starts with "http://" or
+//   "https://" in any letter case;
+// - ".com" goes at the end of the host when the host holds no ".";
+// - valid percent escapes and the reserved characters : / ? # [ ] @ ! $ & ' ( ) * + , ; =
+//   stay as typed; the blank, every non-ASCII byte of the UTF-8 form, control
+//   characters, " < > \ ^ ` { | } and a "%" not followed by two hex digits
+//   are escaped as "%XX" with upper-case hex.
+std::string normalize_typed_address(std::string_view typed);
+
+// True when the address starts with "http://" or "https://", in any letter case.
+bool has_http_scheme(std::string_view url);
+
+// Requotes an address before it is requested, as requests does: escapes of
+// unreserved characters are decoded, other valid escapes and the reserved
+// characters stay, and everything else (blanks, non-ASCII bytes as UTF-8,
+// controls, a stray "%") is percent-encoded with upper-case hex. The host is
+// left as it is.
+std::string requote_address(std::string_view url);
+
+}  // namespace velmora

@@ -1,0 +1,19 @@
+// Wrapping of page text into lines of at most a given number of code points.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// Wraps one paragraph exactly as Python's textwrap.wrap(paragraph, width) does
+// with every other setting at its default. The input is valid UTF-8. Throws
+// std::invalid_argument when width is below 1, for which no wrapping exists.
+std::vector<std::string> wrap_paragraph(std::string_view paragraph, int width);
+
+// Wraps every line-feed separated paragraph on its own; a paragraph that gives
+// no lines becomes one empty line. The lines are joined with "\n".
+std::string format_text(std::string_view text, int width);
+
+}  // namespace velmora

@@ -1,0 +1,104 @@
+// Pointing at and clicking link runs: the tooltip, the hand pointer and the load of the address.
+#include <gtest/gtest.h>
+
+#include "tests/display/support/harness.h"
+#include "tests/support/http_server.h"
+
+namespace velmora::test {
+namespace {
+
+class LinkRunsTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    make_browser();
+    wait_for_start_page();
+    browser->update_content(PageContent{"go [LINK:first] or\n[LINK:second] now", links, "http://host/", 0.5});
+    pump_pending();
+  }
+
+  // Moves the pointer over the middle of `index`'s character, as the mouse would.
+  std::pair<int, int> point_at(const std::string& index) {
+    std::vector<tk::Obj> box = interp->list_elements(browser->content_text.call("bbox", index));
+    EXPECT_EQ(box.size(), 4u);
+    if (box.size() != 4) return {0, 0};
+    int x = interp->to_int(box[0]) + interp->to_int(box[2]) / 2;
+    int y = interp->to_int(box[1]) + interp->to_int(box[3]) / 2;
+    interp->call("event", "generate", browser->content_text.path(), "<Motion>", "-x", x, "-y", y);
+    pump_pending();
+    return {x, y};
+  }
+
+  void click_at(const std::string& index) {
+    auto [x, y] = point_at(index);
+    interp->call("event", "generate", browser->content_text.path(), "<ButtonPress-1>", "-x", x, "-y", y);
+    interp->call("event", "generate", browser->content_text.path(), "<ButtonRelease-1>", "-x", x, "-y", y);
+    pump_pending();
+  }
+
+  LinkData links{{"first", "http://127.0.0.1:9/a%20b?x=%d&y=[exit 3]"}, {"second", "http://127.0.0.1:9/second"}};
+};
+
+TEST_F(LinkRunsTest, PointingShowsTheAddressNextToThePointerAndLeavingHidesIt) {
+  interp->call("update");
+  point_at("1.0");
+  EXPECT_FALSE(browser->tooltip.has_value());
+  EXPECT_EQ(browser->content_text.cget("-cursor"), "arrow");
+
+  point_at("1.4");
+  ASSERT_TRUE(browser->tooltip.has_value());
+  EXPECT_EQ(browser->content_text.cget("-cursor"), "hand2");
+  const std::string tip = browser->tooltip->path();
+  EXPECT_EQ(interp->call_string("winfo", "parent", tip), browser->content_text.path());
+  EXPECT_EQ(interp->call_string("wm", "overrideredirect", tip), "1");
+  const std::string label = tip + ".label";
+  EXPECT_EQ(interp->call_string(label, "cget", "-text"), links[0].url);
+  EXPECT_EQ(interp->call_string(label, "cget", "-background"), "#ffffff");
+  EXPECT_EQ(interp->call_string(label, "cget", "-relief"), "solid");
+  EXPECT_EQ(interp->call_string(label, "cget", "-borderwidth"), "1");
+  EXPECT_EQ(interp->call_string(label, "cget", "-justify"), "left");
+  EXPECT_EQ(interp->call_string(label, "cget", "-font"), "monospace 10 normal");
+  EXPECT_EQ(interp->call_string("pack", "info", label), "-in " + tip + " -anchor center -expand 0 -fill none -ipadx 1 -ipady 0 -padx 0 -pady 0 -side top");
+
+  point_at("1.5");  // moving within the run keeps the same window
+  ASSERT_TRUE(browser->tooltip.has_value());
+  EXPECT_EQ(browser->tooltip->path(), tip);
+
+  point_at("1.12");
+  EXPECT_FALSE(browser->tooltip.has_value());
+  EXPECT_EQ(interp->call_string("winfo", "exists", tip), "0");
+  EXPECT_EQ(browser->content_text.cget("-cursor"), "arrow");
+}
+
+TEST_F(LinkRunsTest, TooltipSitsTenPixelsRightAndBelowThePointer) {
+  browser->show_tooltip(500, 300, "http://x/");
+  interp->call("update");
+  EXPECT_EQ(interp->call_string("winfo", "rootx", browser->tooltip->path()), "510");
+  EXPECT_EQ(interp->call_string("winfo", "rooty", browser->tooltip->path()), "310");
+}
+
+TEST_F(LinkRunsTest, OpeningASecondTooltipClosesTheFirst) {
+  browser->show_tooltip(10, 10, "http://one/");
+  const std::string first = browser->tooltip->path();
+  browser->show_tooltip(20, 20, "http://two/");
+  EXPECT_EQ(interp->call_string("winfo", "exists", first), "0");
+  EXPECT_NE(browser->tooltip->path(), first);
+}
+
+TEST_F(LinkRunsTest, ClickLoadsTheRunsAddressUnchanged) {
+  interp->call("update");
+  struct Case {
+    std::string index;
+    std::optional<std::string> loaded;
+  };
+  const Case cases[] = {{"1.4", links[0].url}, {"2.2", links[1].url}, {"1.1", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    browser->current_url = "before";
+    click_at(c.index);
+    EXPECT_EQ(*browser->current_url, c.loaded.value_or("before"));
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test

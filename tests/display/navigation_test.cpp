@@ -1,0 +1,139 @@
+// Typed addresses, searches, Back and the start page, through the real main window.
+#include <gtest/gtest.h>
+
+#include "tests/display/support/harness.h"
+#include "tests/support/http_server.h"
+
+namespace velmora::test {
+namespace {
+
+class NavigationTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    server.on("/start", HttpReply{200, {{"Content-Type", "text/html"}}, "<p>start page</p>"});
+    server.on("/one", HttpReply{200, {}, "<p>page one</p>"});
+    server.on("/two", HttpReply{200, {}, "<p>page two</p>"});
+    server.on("/three", HttpReply{200, {}, "<p>page three</p>"});
+    BrowserOptions options = test_options();
+    options.start_page = server.url("/start");
+    make_browser(options);
+    ASSERT_TRUE(pump_until([&] { return browser->history.size() == 1 && !timer_pending("clear_url_bar"); }));
+  }
+
+  // Loads `url` and waits until its page (or error) has been handled.
+  void load(const std::string& url, const std::string& expect_text) {
+    browser->display_page(url);
+    ASSERT_TRUE(pump_until([&] { return view_text() == expect_text && browser->queue().empty(); })) << view_text();
+  }
+
+  void type_and_press_return(const std::string& typed) {
+    browser->url_entry.call("delete", 0, "end");
+    browser->url_entry.call("insert", 0, typed);
+    interp->call("focus", "-force", browser->url_entry.path());
+    interp->call("event", "generate", browser->url_entry.path(), "<Return>");
+    pump_pending();
+  }
+
+  TestHttpServer server;
+};
+
+TEST_F(NavigationTest, StartPageLoadsOnceAndTheAddressBarEndsEmpty) {
+  EXPECT_EQ(view_text(), "start page");
+  EXPECT_EQ(browser->history, std::vector<std::string>{server.url("/start")});
+  EXPECT_EQ(browser->current_url, server.url("/start"));
+  EXPECT_FALSE(browser->is_first_load());
+  EXPECT_TRUE(pump_until([&] { return entry_text().empty(); }));
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(NavigationTest, EveryLoadRequestsItsAddressOnceAndDisplayPageDoesNotWait) {
+  server.on("/silent", never_answer());
+  browser->display_page(server.url("/silent"));
+  // display_page has returned while the server still holds the request.
+  EXPECT_EQ(status_text(), "Loading...");
+  EXPECT_EQ(browser->current_url, server.url("/silent"));
+  ASSERT_TRUE(pump_until([&] { return server.requests().size() == 2; }));
+
+  load(server.url("/one"), "page one");
+  EXPECT_EQ(server.requests().size(), 3u);
+  EXPECT_EQ(status_text().rfind("Fetched in ", 0), 0u) << status_text();
+}
+
+TEST_F(NavigationTest, TypedAddressesAreNormalisedBeforeTheyLoad) {
+  const std::string base = server.url("");
+  struct Case {
+    std::string typed;
+    std::optional<std::string> loaded;  // nullopt: nothing is loaded
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {base + "/one", base + "/one"},
+      {"  " + base + "/one  ", base + "/one"},
+      {base + "/a b", base + "/a%20b"},
+      {base + "/q?x=a%20b#top", base + "/q?x=a%20b#top"},
+      {"HTTP://127.0.0.1:" + std::to_string(server.port()) + "/one", "HTTP://127.0.0.1:" + std::to_string(server.port()) + "/one"},
+      {"127.0.0.1:9/x y", "https://127.0.0.1:9/x%20y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("typed: '" + c.typed + "'");
+    browser->current_url = "unchanged";
+    type_and_press_return(c.typed);
+    EXPECT_EQ(*browser->current_url, c.loaded.value_or("unchanged"));
+  }
+}
+
+TEST_F(NavigationTest, GoButtonDoesWhatReturnDoes) {
+  browser->url_entry.call("insert", 0, server.url("/two"));
+  browser->go_button.call("invoke");
+  ASSERT_TRUE(pump_until([&] { return view_text() == "page two"; }));
+  EXPECT_EQ(entry_text(), server.url("/two"));
+}
+
+TEST_F(NavigationTest, SearchLoadsTheEndpointWithTheFormEncodedQuery) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"cats and dogs", "cats+and+dogs"}, {"1+1 / 2", "1%2B1+%2F+2"}, {"", ""}, {" grüße ", "+gr%C3%BC%C3%9Fe+"}};
+  for (const auto& [query, encoded] : cases) {
+    SCOPED_TRACE(query);
+    browser->perform_search(query);
+    EXPECT_EQ(*browser->current_url, browser->options().search_endpoint + encoded);
+  }
+}
+
+TEST_F(NavigationTest, BackWithOneEntryShowsTheNoticeAndKeepsTheHistory) {
+  browser->back();
+  EXPECT_EQ(view_text(), "No previous page in history.");
+  EXPECT_EQ(status_text(), "No previous page in history.");
+  EXPECT_EQ(browser->history.size(), 1u);
+}
+
+TEST_F(NavigationTest, BackTakesTwoEntriesOffAndTheLoadPutsOneBack) {
+  load(server.url("/one"), "page one");
+  load(server.url("/two"), "page two");
+  ASSERT_EQ(browser->history.size(), 3u);
+  browser->back();
+  EXPECT_EQ(browser->history.size(), 1u);  // before the load is shown
+  ASSERT_TRUE(pump_until([&] { return view_text() == "page one"; }));
+  EXPECT_EQ(browser->history, (std::vector<std::string>{server.url("/start"), server.url("/one")}));
+  browser->back();
+  ASSERT_TRUE(pump_until([&] { return view_text() == "start page"; }));
+  EXPECT_EQ(browser->history, std::vector<std::string>{server.url("/start")});
+}
+
+TEST_F(NavigationTest, BackToAPageThatNowFailsLeavesNoEntry) {
+  load(server.url("/one"), "page one");
+  server.on("/start", HttpReply{500, {}, "gone"});
+  browser->back();
+  ASSERT_TRUE(pump_until([&] { return view_text().rfind("Could not get the webpage: ", 0) == 0; }));
+  EXPECT_TRUE(browser->history.empty());
+}
+
+TEST_F(NavigationTest, FailedLoadShowsItsAddressInTheBar) {
+  load(server.url("/missing"), "Could not get the webpage: " + server.url("/missing") + ". Did you type it correctly?");
+  EXPECT_EQ(entry_text(), server.url("/missing"));
+  EXPECT_EQ(status_text(), view_text());
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,306 @@
+// The page-source window: its download, its widgets, its two switches and how
+// windows opened one after another share them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/display/support/harness.h"
+#include "tests/support/http_server.h"
+
+namespace velmora::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PageSourceWindowTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    // Errors of callbacks are recorded here instead of going to standard error.
+    const std::string handler = interp->add_command("record_bgerror", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
+      background_errors.push_back(tk::to_utf8(tk::arg(args, 0)));
+      return tk::Obj();
+    }));
+    interp->call("interp", "bgerror", "", handler);
+    BrowserOptions options = test_options();
+    options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 3'000ms};
+    make_browser(options);
+    wait_for_start_page();
+  }
+
+  // Asks for the source of `url` and waits for its window; returns the window.
+  std::string open_source(const std::string& url) {
+    browser->current_url = url;
+    const std::string before = browser->source_text ? browser->source_text->path() : "";
+    browser->view_page_source();
+    EXPECT_TRUE(pump_until([&] { return browser->source_text && browser->source_text->path() != before; }));
+    return browser->source_text ? interp->call_string("winfo", "toplevel", browser->source_text->path()) : "";
+  }
+
+  std::vector<std::string> source_windows() {
+    std::vector<std::string> windows;
+    for (const tk::Obj& child : interp->list_elements(interp->call("winfo", "children", "."))) {
+      const std::string path = tk::to_utf8(child);
+      if (interp->call_string("winfo", "class", path) == "Toplevel" &&
+          interp->call_string("wm", "title", path).rfind("Page Source: ", 0) == 0)
+        windows.push_back(path);
+    }
+    return windows;
+  }
+
+  std::string text_of(const std::string& window) {
+    return interp->call_string(window + ".frame.source_text", "get", "1.0", "end-1c");
+  }
+  std::string option(const std::string& widget, const std::string& name) {
+    return interp->call_string(widget, "cget", name);
+  }
+
+  TestHttpServer server;
+  std::vector<std::string> background_errors;
+};
+
+TEST_F(PageSourceWindowTest, ShowsTheBodyOfWhatTheServerAnswered) {
+  struct Case {
+    const char* name;
+    HttpReply reply;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"html page", {200, {{"Content-Type", "text/html; charset=utf-8"}}, "<html><body><p>Hi</p></body></html>\n"},
+       "<html><body><p>Hi</p></body></html>\n"},
+      {"not found", {404, {{"Content-Type", "text/html"}}, "<h1>Not Found</h1>"}, "<h1>Not Found</h1>"},
+      {"server error", {500, {}, "oops"}, "oops"},
+      {"empty body", {200, {{"Content-Type", "text/html"}}, ""}, ""},
+      {"latin-1", {200, {{"Content-Type", "text/plain; charset=ISO-8859-1"}}, "caf\xE9"}, "caf\xC3\xA9"},
+      {"quoted charset", {200, {{"Content-Type", "text/plain; Charset=\"windows-1252\""}}, "\x80"}, "\xE2\x82\xAC"},
+      {"no charset, bad utf-8", {200, {{"Content-Type", "text/plain"}}, "a\xFF"}, "a\xEF\xBF\xBD"},
+      {"unknown charset", {200, {{"Content-Type", "text/plain; charset=x-none"}}, "\xC3\xA9"}, "\xC3\xA9"},
+      {"long line", {200, {}, std::string(3000, 'x')}, std::string(3000, 'x')},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "/page" + std::to_string(n++);
+    server.on(path, c.reply);
+    const std::string url = server.url(path);
+    const std::string window = open_source(url);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(interp->call_string("wm", "title", window), "Page Source: " + url);
+    EXPECT_EQ(text_of(window), c.text);
+    EXPECT_EQ(option(window + ".frame.source_text", "-state"), "disabled");
+    EXPECT_EQ(option(window + ".frame.source_text", "-wrap"), "none");
+    EXPECT_EQ(option(window + ".frame.source_text", "-bg"), "white");
+    EXPECT_EQ(option(window + ".frame.source_text", "-fg"), "black");
+  }
+  EXPECT_EQ(source_windows().size(), cases.size());
+  EXPECT_TRUE(background_errors.empty());
+}
+
+TEST_F(PageSourceWindowTest, WindowHasItsMenusFrameScrollBarAndTextArea) {
+  server.on("/p", HttpReply{200, {}, "body"});
+  const std::string window = open_source(server.url("/p"));
+  ASSERT_FALSE(window.empty());
+  const std::string menubar = window + ".menubar", frame = window + ".frame";
+  const std::string scrollbar = frame + ".scrollbar", text = frame + ".source_text";
+  EXPECT_EQ(interp->call_string("winfo", "parent", window), ".");
+  EXPECT_EQ(option(window, "-menu"), menubar);
+
+  struct Widget {
+    std::string path, klass, parent;
+  };
+  for (const Widget& w : std::vector<Widget>{{menubar, "Menu", window},
+                                             {menubar + ".wrap_menu", "Menu", menubar},
+                                             {menubar + ".dark_mode_menu", "Menu", menubar},
+                                             {frame, "Frame", window},
+                                             {scrollbar, "Scrollbar", frame},
+                                             {text, "Text", frame}}) {
+    SCOPED_TRACE(w.path);
+    EXPECT_EQ(interp->call_string("winfo", "class", w.path), w.klass);
+    EXPECT_EQ(interp->call_string("winfo", "parent", w.path), w.parent);
+  }
+
+  // The cascades, in order, each holding one check entry with its own variable.
+  struct Cascade {
+    std::string label, menu, entry, variable;
+  };
+  const std::vector<Cascade> expected = {
+      {"Text Wrap", menubar + ".wrap_menu", "Toggle", browser->wrap_state->name()},
+      {"Dark Mode", menubar + ".dark_mode_menu", "Dark Mode", browser->dark_mode_state->name()},
+  };
+  std::vector<Cascade> cascades;
+  const int last = interp->to_int(interp->call(menubar, "index", "end"));
+  for (int i = 0; i <= last; ++i) {
+    if (interp->call_string(menubar, "type", i) != "cascade") continue;
+    const std::string menu = interp->call_string(menubar, "entrycget", i, "-menu");
+    EXPECT_EQ(option(menu, "-tearoff"), "0");
+    EXPECT_EQ(interp->call_string(menu, "index", "end"), "0");
+    EXPECT_EQ(interp->call_string(menu, "type", 0), "checkbutton");
+    cascades.push_back({interp->call_string(menubar, "entrycget", i, "-label"), menu,
+                        interp->call_string(menu, "entrycget", 0, "-label"),
+                        interp->call_string(menu, "entrycget", 0, "-variable")});
+  }
+  ASSERT_EQ(cascades.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].label);
+    EXPECT_EQ(cascades[i].label, expected[i].label);
+    EXPECT_EQ(cascades[i].menu, expected[i].menu);
+    EXPECT_EQ(cascades[i].entry, expected[i].entry);
+    EXPECT_EQ(cascades[i].variable, expected[i].variable);
+  }
+  EXPECT_FALSE(interp->to_bool(browser->wrap_state->get()));
+  EXPECT_FALSE(interp->to_bool(browser->dark_mode_state->get()));
+
+  auto pack_info = [&](const std::string& path) { return interp->call_string("pack", "info", path); };
+  EXPECT_EQ(pack_info(frame), "-in " + window + " -anchor center -expand 1 -fill both -ipadx 0 -ipady 0 -padx 0 -pady 0 -side top");
+  EXPECT_EQ(pack_info(scrollbar), "-in " + frame + " -anchor center -expand 0 -fill y -ipadx 0 -ipady 0 -padx 0 -pady 0 -side right");
+  EXPECT_EQ(pack_info(text), "-in " + frame + " -anchor center -expand 1 -fill both -ipadx 0 -ipady 0 -padx 0 -pady 0 -side top");
+  EXPECT_EQ(option(scrollbar, "-orient"), "vertical");
+  EXPECT_EQ(option(scrollbar, "-command"), text + " yview");
+  EXPECT_EQ(option(text, "-yscrollcommand"), scrollbar + " set");
+  // No font of the browser's: the text widget's default.
+  EXPECT_EQ(option(text, "-font"), "TkFixedFont");
+  EXPECT_EQ(browser->source_text->path(), text);
+}
+
+TEST_F(PageSourceWindowTest, SwitchesChangeWrapAndColoursAndKeepTheTextReadOnly) {
+  server.on("/p", HttpReply{200, {}, "some words that could wrap"});
+  const std::string window = open_source(server.url("/p"));
+  ASSERT_FALSE(window.empty());
+  const std::string text = window + ".frame.source_text";
+  struct Step {
+    const char* menu;
+    const char* wrap;
+    const char* bg;
+    const char* fg;
+  };
+  const std::vector<Step> steps = {
+      {"wrap_menu", "word", "white", "black"},      {"dark_mode_menu", "word", "black", "#CCCCCC"},
+      {"wrap_menu", "none", "black", "#CCCCCC"},    {"dark_mode_menu", "none", "white", "black"},
+      {"dark_mode_menu", "none", "black", "#CCCCCC"}, {"wrap_menu", "word", "black", "#CCCCCC"},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(n++) + " " + step.menu);
+    interp->call(window + ".menubar." + step.menu, "invoke", 0);
+    EXPECT_EQ(option(text, "-wrap"), step.wrap);
+    EXPECT_EQ(option(text, "-bg"), step.bg);
+    EXPECT_EQ(option(text, "-fg"), step.fg);
+    EXPECT_EQ(option(text, "-state"), "disabled");
+    EXPECT_EQ(text_of(window), "some words that could wrap");
+  }
+  // The content view keeps its own colours.
+  EXPECT_EQ(browser->content_text.cget("-bg"), "white");
+  EXPECT_EQ(browser->content_text.cget("-fg"), "black");
+}
+
+TEST_F(PageSourceWindowTest, OlderWindowsEntriesActOnTheNewestAndFailOnceItIsClosed) {
+  server.on("/a", HttpReply{200, {}, "first"});
+  server.on("/b", HttpReply{200, {}, "second"});
+  const std::string older = open_source(server.url("/a"));
+  interp->call(older + ".menubar.wrap_menu", "invoke", 0);
+  interp->call(older + ".menubar.dark_mode_menu", "invoke", 0);
+  const std::string newer = open_source(server.url("/b"));
+  ASSERT_FALSE(older.empty());
+  ASSERT_FALSE(newer.empty());
+  const std::string older_text = older + ".frame.source_text", newer_text = newer + ".frame.source_text";
+
+  // The new window opens with both switches off; the older keeps what it had.
+  EXPECT_EQ(option(newer_text, "-wrap"), "none");
+  EXPECT_EQ(option(newer_text, "-bg"), "white");
+  EXPECT_EQ(option(older_text, "-wrap"), "word");
+  EXPECT_EQ(option(older_text, "-bg"), "black");
+
+  // The older entries read the newest variables, which match its text already.
+  interp->call(older + ".menubar.wrap_menu", "invoke", 0);
+  interp->call(older + ".menubar.dark_mode_menu", "invoke", 0);
+  EXPECT_EQ(option(newer_text, "-wrap"), "none");
+  EXPECT_EQ(option(newer_text, "-bg"), "white");
+  EXPECT_EQ(option(older_text, "-wrap"), "word");
+  EXPECT_EQ(option(older_text, "-bg"), "black");
+  interp->call(newer + ".menubar.wrap_menu", "invoke", 0);
+  EXPECT_EQ(option(newer_text, "-wrap"), "word");
+  interp->call(older + ".menubar.wrap_menu", "invoke", 0);
+  EXPECT_EQ(option(newer_text, "-wrap"), "word");
+  EXPECT_EQ(option(older_text, "-wrap"), "word");
+
+  // With the newest closed, an older entry ends in the report of callback errors.
+  interp->call("destroy", newer);
+  ASSERT_TRUE(background_errors.empty());
+  interp->call("after", 0, older + ".menubar.wrap_menu", "invoke", 0);
+  ASSERT_TRUE(pump_until([&] { return !background_errors.empty(); }));
+  EXPECT_NE(background_errors[0].find(newer_text), std::string::npos) << background_errors[0];
+  EXPECT_EQ(option(older_text, "-wrap"), "word");
+  EXPECT_EQ(text_of(older), "first");
+
+  // The next window takes the switches over again.
+  server.on("/c", HttpReply{200, {}, "third"});
+  const std::string third = open_source(server.url("/c"));
+  interp->call(older + ".menubar.dark_mode_menu", "invoke", 0);
+  EXPECT_EQ(background_errors.size(), 1u);
+  EXPECT_EQ(source_windows(), (std::vector<std::string>{older, third}));
+}
+
+TEST_F(PageSourceWindowTest, RequestSendsTheUserAgentOfTheMomentAndNoOtherTime) {
+  server.on("/p", HttpReply{200, {}, "x"});
+  browser->set_user_agent("Probe/2.0 (test)");
+  const std::string window = open_source(server.url("/p?q=1"));
+  ASSERT_FALSE(window.empty());
+  const std::vector<HttpRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].target, "/p?q=1");
+  EXPECT_EQ(requests[0].header("User-Agent"), "Probe/2.0 (test)");
+}
+
+TEST_F(PageSourceWindowTest, InterfaceKeepsRunningWhileTheBodyIsOnItsWay) {
+  std::atomic<bool> release{false};
+  server.on("/slow", [&](HttpConnection& connection) {
+    while (!release.load() && connection.pause(5ms)) {
+    }
+    connection.reply({200, {}, "late body"});
+  });
+  browser->current_url = server.url("/slow");
+  browser->view_page_source();
+  ASSERT_TRUE(pump_until([&] { return server.requests().size() == 1; }));
+  bool timer_ran = false;
+  interp->after(0, [&] { timer_ran = true; });
+  ASSERT_TRUE(pump_until([&] { return timer_ran; }));
+  EXPECT_TRUE(source_windows().empty());
+  release = true;
+  ASSERT_TRUE(pump_until([&] { return source_windows().size() == 1; }));
+  EXPECT_EQ(text_of(source_windows()[0]), "late body");
+}
+
+TEST_F(PageSourceWindowTest, FailedRequestOpensNoWindowAndIsReported) {
+  server.on("/hang-up", hang_up());
+  server.on("/silent", never_answer());
+  for (const std::string& url : {server.url("/hang-up"), server.url("/silent"), std::string("ftp://127.0.0.1/x")}) {
+    SCOPED_TRACE(url);
+    background_errors.clear();
+    browser->current_url = url;
+    browser->view_page_source();
+    ASSERT_TRUE(pump_until([&] { return !background_errors.empty(); }));
+    EXPECT_NE(background_errors[0].find("cannot show the page source of " + url + ": "), std::string::npos)
+        << background_errors[0];
+    EXPECT_TRUE(source_windows().empty());
+    EXPECT_FALSE(browser->source_text.has_value());
+  }
+}
+
+TEST_F(PageSourceWindowTest, NothingHappensWithoutAnAddress) {
+  server.on("/p", HttpReply{200, {}, "x"});
+  for (const std::optional<std::string>& address : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    browser->current_url = address;
+    browser->view_page_source();
+  }
+  // A request that does go out shows that the two before it made none.
+  open_source(server.url("/p"));
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(source_windows().size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,77 @@
+// Event pumping and the per-test interpreter for display tests.
+#include "tests/display/support/harness.h"
+
+#include <tk.h>
+
+namespace velmora::test {
+
+namespace {
+void wake(ClientData flag) { *static_cast<bool*>(flag) = true; }
+}  // namespace
+
+void pump_pending() {
+  while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+  }
+}
+
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    pump_pending();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    // Block in the event loop for at most a few milliseconds: workers post to
+    // the message queue without waking Tcl, so the loop must come round.
+    bool woke = false;
+    Tcl_TimerToken token = Tcl_CreateTimerHandler(5, wake, &woke);
+    while (!woke) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    (void)token;
+  }
+}
+
+void DisplayTest::SetUp() {
+  ASSERT_NE(getenv("DISPLAY"), nullptr) << "display tests need an X display (run them under Xvfb)";
+  interp = tk::Interp::create();
+}
+
+void DisplayTest::TearDown() {
+  browser.reset();
+  interp.reset();
+}
+
+BrowserOptions DisplayTest::test_options() {
+  BrowserOptions options;
+  // An address no request can be made for: the start page fails at once.
+  options.start_page = "unreachable:start-page";
+  // Nothing listens on the discard port: whatever goes there fails at once,
+  // and no test ever sends a request off this machine.
+  options.help_page = "http://127.0.0.1:9/velmora/help/";
+  options.search_endpoint = "http://127.0.0.1:9/search?q=";
+  return options;
+}
+
+TextBrowser& DisplayTest::make_browser(BrowserOptions options) {
+  browser = std::make_unique<TextBrowser>(*interp, std::move(options));
+  return *browser;
+}
+
+std::string DisplayTest::view_text() { return tk::to_utf8(browser->content_text.call("get", "1.0", "end-1c")); }
+std::string DisplayTest::status_text() { return browser->status_bar.cget("-text"); }
+std::string DisplayTest::entry_text() { return tk::to_utf8(browser->url_entry.call("get")); }
+
+bool DisplayTest::timer_pending(const std::string& hint) {
+  for (const tk::Obj& id : interp->list_elements(interp->call("after", "info"))) {
+    std::string script = tk::to_utf8(interp->list_elements(interp->call("after", "info", id)).at(0));
+    if (script.find("velmora_" + hint + "_") != std::string::npos) return true;
+  }
+  return false;
+}
+
+void DisplayTest::wait_for_start_page() {
+  ASSERT_TRUE(pump_until([&] {
+    return browser->current_url.has_value() && !browser->is_first_load() && browser->queue().empty() &&
+           view_text() != "" && !timer_pending("clear_url_bar");
+  }));
+}
+
+}  // namespace velmora::test

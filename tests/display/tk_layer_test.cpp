@@ -1,0 +1,102 @@
+// The C++ layer over Tcl/Tk: data stays data, exceptions stay inside, work crosses threads safely.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/display/support/harness.h"
+#include "tk/ui_call.h"
+#include "tk/widget.h"
+
+namespace velmora::test {
+namespace {
+
+class TkLayerTest : public DisplayTest {};
+
+TEST_F(TkLayerTest, TextWidgetKeepsEveryCharacterExactly) {
+  tk::Widget text = tk::create_widget(*interp, "text", ".t");
+  const std::string samples[] = {
+      "[exit 3]", "$env(HOME)", "{", "}", "\\", "é", "中", "😀", "a\nb", std::string("nul:\0:end", 9),
+      "[exit 3] $env(HOME) {unbalanced \\ é 中 😀 %d %W",
+  };
+  for (const std::string& sample : samples) {
+    SCOPED_TRACE(sample);
+    text.call("delete", "1.0", "end");
+    text.call("insert", "end", sample);
+    EXPECT_EQ(tk::to_utf8(text.call("get", "1.0", "end-1c")), sample);
+  }
+}
+
+TEST_F(TkLayerTest, ExceptionInACommandBecomesATclError) {
+  std::string name = interp->add_command("thrower", [] { throw std::runtime_error("broken on purpose"); });
+  try {
+    interp->call(name);
+    FAIL() << "no error";
+  } catch (const tk::TclError& e) {
+    EXPECT_STREQ(e.what(), "broken on purpose");
+  }
+  // The interpreter is still usable afterwards.
+  EXPECT_EQ(interp->call_string("string", "length", "abc"), "3");
+}
+
+TEST_F(TkLayerTest, CallbackErrorIsReportedOnStderrAndTheLoopGoesOn) {
+  bool later_ran = false;
+  testing::internal::CaptureStderr();
+  interp->after(0, [] { throw std::runtime_error("timer failed"); });
+  interp->after(1, [&] { later_ran = true; });
+  ASSERT_TRUE(pump_until([&] { return later_ran; }));
+  std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("velmora: error in a callback: timer failed"), std::string::npos) << report;
+}
+
+TEST_F(TkLayerTest, TimersRunOnceInOrderAndRemoveTheirCommands) {
+  std::vector<int> order;
+  int commands_before = interp->to_int(interp->call("llength", interp->call("info", "commands", "::velmora_after_*")));
+  interp->after(5, [&] { order.push_back(2); });
+  interp->after(0, [&] { order.push_back(1); });
+  ASSERT_TRUE(pump_until([&] { return order.size() == 2; }));
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(interp->to_int(interp->call("llength", interp->call("info", "commands", "::velmora_after_*"))),
+            commands_before);
+}
+
+TEST_F(TkLayerTest, UiCallRunsWorkOnTheInterfaceThreadAndReturnsItsError) {
+  tk::UiCall ui_call;
+  tk::Widget entry = tk::create_widget(*interp, "entry", ".e");
+  std::thread::id ran_on;
+  std::string worker_error;
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    ui_call.run_and_wait([&] {
+      ran_on = std::this_thread::get_id();
+      entry.call("insert", 0, "from a worker");
+    });
+    try {
+      ui_call.run_and_wait([] { throw std::runtime_error("refused"); });
+    } catch (const std::exception& e) {
+      worker_error = e.what();
+    }
+    finished = true;
+  });
+  ASSERT_TRUE(pump_until([&] { return finished.load(); }));
+  worker.join();
+  EXPECT_EQ(tk::to_utf8(entry.call("get")), "from a worker");
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
+  EXPECT_EQ(worker_error, "refused");
+}
+
+TEST_F(TkLayerTest, VariablesHoldValuesAndGoAwayWithTheirHandle) {
+  std::string name;
+  {
+    tk::Variable flag(*interp, "flag", tk::to_obj(false));
+    name = flag.name();
+    EXPECT_FALSE(interp->to_bool(flag.get()));
+    flag.set(tk::to_obj(true));
+    EXPECT_TRUE(interp->to_bool(interp->get_var(name)));
+  }
+  EXPECT_EQ(interp->call_string("info", "exists", name), "0");
+}
+
+}  // namespace
+}  // namespace velmora::test

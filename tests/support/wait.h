@@ -1,0 +1,22 @@
+// Waiting on a condition with a deadline, for tests that must not sleep to synchronise.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace velmora::test {
+
+// Polls `done` until it holds or `limit` has passed; returns whether it held.
+inline bool wait_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace velmora::test

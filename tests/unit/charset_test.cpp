@@ -1,0 +1,97 @@
+// Tests of the Content-Type charset parameter and of decoding bodies by character set.
+#include "core/logic/charset.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+
+TEST(ContentTypeCharset, FindsTheParameter) {
+  struct Case {
+    std::string content_type;
+    std::optional<std::string> charset;
+  };
+  const std::vector<Case> cases = {
+      {"text/html; charset=ISO-8859-1", "ISO-8859-1"},
+      {"text/html;charset=utf-8", "utf-8"},
+      {"text/html; CharSet=\"windows-1252\"", "windows-1252"},
+      {"text/html; CHARSET=koi8-r ", "koi8-r"},
+      {"text/html; charset = koi8-r", "koi8-r"},
+      {"text/plain; format=flowed; charset=us-ascii", "us-ascii"},
+      {"text/plain; title=\"a;charset=x\"; charset=latin1", "latin1"},
+      {"text/plain; charset=\"ut\\f-8\"", "utf-8"},
+      {"text/plain; mycharset=x; charset=y", "y"},
+      {"text/plain; charset=utf-8; charset=latin1", "utf-8"},
+      {"text/plain; flag; charset=latin1", "latin1"},
+      {"text/html", std::nullopt},
+      {"", std::nullopt},
+      {"charset=utf-8", std::nullopt},
+      {"text/html; charset=", std::nullopt},
+      {"text/html; charset=\"\"", std::nullopt},
+      {"text/html; format=flowed", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content_type);
+    EXPECT_EQ(content_type_charset(c.content_type), c.charset);
+  }
+}
+
+TEST(DecodeBody, DecodesByTheNamedCharsetOrAsUtf8) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string content_type;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"latin-1", "caf\xE9", "text/html; charset=ISO-8859-1", "caf\xC3\xA9"},
+      {"latin-1 alias", "caf\xE9", "text/html; charset=latin1", "caf\xC3\xA9"},
+      {"windows-1252 euro", "\x80", "text/plain; charset=windows-1252", "\xE2\x82\xAC"},
+      {"shift_jis", "\x82\xA0", "text/plain; charset=Shift_JIS", "\xE3\x81\x82"},
+      {"koi8-r", "\xF0\xD2\xC9\xD7\xC5\xD4", "text/plain; charset=\"koi8-r\"",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"utf-16le", "h\0i\0"s, "text/plain; charset=utf-16le", "hi"},
+      {"stateful iso-2022-jp", "\x1B$B$\"\x1B(B", "text/plain; charset=iso-2022-jp", "\xE3\x81\x82"},
+      {"nul kept", "a\0b"s, "text/plain; charset=latin1", "a\0b"s},
+      {"empty body", "", "text/plain; charset=latin1", ""},
+      {"utf-8 named, invalid byte", "a\xFF" "b", "text/html; charset=UTF-8", "a" + R + "b"},
+      {"utf8 alias", "\xC3\xA9", "text/html; charset=utf8", "\xC3\xA9"},
+      {"no charset", "caf\xC3\xA9", "text/html", "caf\xC3\xA9"},
+      {"no charset, invalid byte", "caf\xE9", "text/html", "caf" + R},
+      {"no content type", "\xE9", "", R},
+      {"unknown charset", "caf\xC3\xA9", "text/html; charset=x-no-such-set", "caf\xC3\xA9"},
+      {"name with a conversion suffix", "\xE9", "text/html; charset=\"latin1//TRANSLIT\"", R},
+      {"ascii with a high byte", "a\xE9" "b", "text/plain; charset=us-ascii", "a" + R + "b"},
+      {"multibyte cut off at the end", "x\x82", "text/plain; charset=shift_jis", "x" + R},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode_body(c.body, c.content_type), c.text);
+  }
+}
+
+TEST(DecodeCharset, RefusesUnknownAndMalformedNames) {
+  for (const char* name : {"", "x-no-such-set", "latin1/x", "utf-8//IGNORE", "a b", "latin1\n"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(decode_charset("abc", name), std::nullopt);
+  }
+  EXPECT_EQ(decode_charset("abc", "US-ASCII"), "abc");
+}
+
+TEST(DecodeCharset, LargeBodyCrossesTheBufferSize) {
+  std::string body(100'000, '\xE9');
+  std::string expected;
+  for (int i = 0; i < 100'000; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(decode_charset(body, "latin1"), expected);
+}
+
+}  // namespace
+}  // namespace velmora

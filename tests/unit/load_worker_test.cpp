@@ -1,0 +1,383 @@
+// The load worker end to end against the loopback server, and the parse task's time limit.
+#include "core/logic/load_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/http_server.h"
+#include "tests/support/wait.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::HttpReply;
+using test::TestHttpServer;
+
+constexpr FetchLimits kTestLimits{2'000ms, 2'000ms, 10'000ms};
+const std::string kDownloading = "1/3 Downloading Webpage Data...";
+const std::string kParsing = "2/3 Parsing Webpage Data...";
+
+std::vector<Message> drain(MessageQueue& queue) {
+  std::vector<Message> messages;
+  while (auto message = queue.try_get()) messages.push_back(std::move(*message));
+  return messages;
+}
+
+// "status:TEXT", "error:TEXT" or "content", for comparing whole sequences at once.
+std::vector<std::string> outline(const std::vector<Message>& messages) {
+  std::vector<std::string> lines;
+  for (const Message& message : messages) {
+    if (message.type == "content") {
+      lines.push_back("content");
+    } else {
+      lines.push_back(message.type + ":" + std::get<std::string>(message.data));
+    }
+  }
+  return lines;
+}
+
+// Records what the worker writes into the address bar, from whichever thread.
+struct AddressBar {
+  std::mutex mutex;
+  std::vector<std::string> writes;
+
+  void attach(LoadContext& context) {
+    context.write_address_bar = [this](const std::string& url) {
+      std::lock_guard lock(mutex);
+      writes.push_back(url);
+    };
+  }
+  std::vector<std::string> seen() {
+    std::lock_guard lock(mutex);
+    return writes;
+  }
+};
+
+void prepare(LoadContext& context, AddressBar& bar, bool first_load) {
+  context.fetch_limits = kTestLimits;
+  context.is_first_load = first_load;
+  bar.attach(context);
+}
+
+struct PageCase {
+  const char* name;
+  std::string body;
+  int width;
+  std::string formatted;
+};
+
+TEST(FetchAndParse, PostsTheFormattedPage) {
+  const std::vector<PageCase> cases = {
+      {"plain paragraph", "<p>Hello</p>", 80, "Hello"},
+      {"empty body", "", 80, ""},
+      {"invalid UTF-8 becomes U+FFFD", "<p>caf\xE9 au lait \xF0\x9F</p>", 80,
+       "caf\xEF\xBF\xBD au lait \xEF\xBF\xBD"},
+      {"wrapped to the width", "<p>one two three four</p>", 10, "one two\nthree four"},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHttpServer server;
+    server.on("/page", HttpReply{200, {{"Content-Type", "text/html"}}, c.body});
+    LoadContext context;
+    AddressBar bar;
+    prepare(context, bar, false);
+    context.width = c.width;
+    const std::string url = server.url("/page");
+    fetch_and_parse(context, url);
+    const auto messages = drain(context.queue);
+    ASSERT_EQ(outline(messages), (std::vector<std::string>{"status:" + kDownloading,
+                                                           "status:" + kParsing, "content"}));
+    const auto& content = std::get<PageContent>(messages[2].data);
+    EXPECT_EQ(content.formatted_text, c.formatted);
+    EXPECT_TRUE(content.link_data.empty());
+    EXPECT_EQ(content.url, url);
+    EXPECT_GT(content.fetch_time, 0.0);
+  }
+}
+
+TEST(FetchAndParse, KeepsTheRequestedAddressAcrossARedirect) {
+  TestHttpServer server;
+  server.on("/dir/start", test::redirect("/elsewhere/deep/page"));
+  server.on("/elsewhere/deep/page",
+            HttpReply{200, {}, "<p>Moved</p><a href=\"next.html\">Next</a>"});
+  LoadContext context;
+  AddressBar bar;
+  prepare(context, bar, false);
+  const std::string url = server.url("/dir/start");
+  fetch_and_parse(context, url);
+  const auto messages = drain(context.queue);
+  ASSERT_EQ(messages.size(), 3u);
+  const auto& content = std::get<PageContent>(messages[2].data);
+  EXPECT_EQ(content.formatted_text, "Moved\n[LINK:Next]");
+  EXPECT_EQ(content.link_data, (LinkData{{"Next", server.url("/dir/next.html")}}));
+  EXPECT_EQ(content.url, url);
+  EXPECT_EQ(bar.seen(), std::vector<std::string>{url});
+}
+
+TEST(FetchAndParse, UsesTheUserAgentOfTheMoment) {
+  TestHttpServer server;
+  server.on("/page", HttpReply{200, {}, "<p>x</p>"});
+  LoadContext context;
+  AddressBar bar;
+  prepare(context, bar, true);
+  context.set_user_agent("Switched/2.0");
+  fetch_and_parse(context, server.url("/page"));
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].header("User-Agent"), "Switched/2.0");
+}
+
+TEST(FetchAndParse, WritesTheAddressBarUnlessFirstLoad) {
+  for (bool first_load : {true, false}) {
+    for (int status : {200, 404}) {
+      SCOPED_TRACE((first_load ? "first load, status " : "later load, status ") +
+                   std::to_string(status));
+      TestHttpServer server;
+      server.on("/page", HttpReply{status, {}, "<p>x</p>"});
+      LoadContext context;
+      AddressBar bar;
+      prepare(context, bar, first_load);
+      const std::string url = server.url("/page");
+      fetch_and_parse(context, url);
+      EXPECT_EQ(bar.seen(),
+                first_load ? std::vector<std::string>{} : std::vector<std::string>{url});
+    }
+  }
+}
+
+// A megabyte of markup: the extraction cannot be over before a wait of 0 ms is.
+std::string large_page() {
+  std::string html;
+  for (int i = 0; i < 50'000; ++i) html += "<p>word number " + std::to_string(i) + "</p>";
+  return html;
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string path;  // "" for an address the worker cannot fetch
+  std::string body;
+  bool first_load;
+  std::function<void(const std::string&)> address_bar;  // empty: a recording one
+  std::chrono::milliseconds parse_limit;
+  std::vector<std::string> statuses;
+  std::string error;  // "{url}" stands for the loaded address
+};
+
+TEST(FetchAndParse, PostsOneErrorMessage) {
+  const auto throws_std = [](const std::string&) {
+    throw std::runtime_error("address bar is gone");
+  };
+  const auto throws_other = [](const std::string&) { throw 42; };
+  const std::vector<ErrorCase> cases = {
+      {"error status",
+       "/missing",
+       "",
+       false,
+       {},
+       30'000ms,
+       {kDownloading},
+       "Could not get the webpage: {url}. Did you type it correctly?"},
+      {"error status on the first load",
+       "/missing",
+       "",
+       true,
+       {},
+       30'000ms,
+       {kDownloading},
+       "Could not get the webpage: {url}. Did you type it correctly?"},
+      {"no scheme",
+       "",
+       "",
+       false,
+       {},
+       30'000ms,
+       {kDownloading},
+       "Could not get the webpage: {url}. Did you type it correctly?"},
+      {"address bar fails",
+       "/page",
+       "<p>x</p>",
+       false,
+       throws_std,
+       30'000ms,
+       {kDownloading},
+       "Something unexpected happened: address bar is gone"},
+      {"address bar throws a non-standard error",
+       "/page",
+       "<p>x</p>",
+       false,
+       throws_other,
+       30'000ms,
+       {kDownloading},
+       "Something unexpected happened: "},
+      {"extraction fails",
+       "/page",
+       "<a href=\"http://[::1/x\">x</a>",
+       true,
+       {},
+       30'000ms,
+       {kDownloading, kParsing},
+       "Something unexpected happened: Invalid IPv6 URL"},
+      {"extraction times out",
+       "/page",
+       large_page(),
+       true,
+       {},
+       0ms,
+       {kDownloading, kParsing},
+       "Process timed out: Could not get website text."},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHttpServer server;
+    server.on("/page", HttpReply{200, {}, c.body});
+    LoadContext context;
+    AddressBar bar;
+    prepare(context, bar, c.first_load);
+    if (c.address_bar) context.write_address_bar = c.address_bar;
+    context.parse_limit = c.parse_limit;
+    const std::string url = c.path.empty() ? "127.0.0.1:" + std::to_string(server.port()) + "/page"
+                                           : server.url(c.path);
+    fetch_and_parse(context, url);
+
+    std::vector<std::string> expected;
+    for (const std::string& status : c.statuses) expected.push_back("status:" + status);
+    std::string error = c.error;
+    if (const auto at = error.find("{url}"); at != std::string::npos) error.replace(at, 5, url);
+    expected.push_back("error:" + error);
+    EXPECT_EQ(outline(drain(context.queue)), expected);
+  }
+}
+
+TEST(FetchAndParse, OverlappingWorkersEachPostTheirOwnPage) {
+  TestHttpServer server;
+  constexpr int kWorkers = 4;
+  auto context = std::make_shared<LoadContext>();
+  AddressBar bar;
+  prepare(*context, bar, false);
+  std::vector<std::string> urls;
+  for (int i = 0; i < kWorkers; ++i) {
+    const std::string path = "/p" + std::to_string(i);
+    server.on(path, HttpReply{200, {}, "<p>page " + std::to_string(i) + "</p>"});
+    urls.push_back(server.url(path));
+  }
+  std::vector<std::thread> workers;
+  for (const std::string& url : urls)
+    workers.emplace_back([context, url] { fetch_and_parse(*context, url); });
+  for (auto& worker : workers) worker.join();
+
+  std::map<std::string, std::string> pages;
+  int statuses = 0;
+  for (const Message& message : drain(context->queue)) {
+    if (message.type == "status") ++statuses;
+    if (message.type == "content") {
+      const auto& content = std::get<PageContent>(message.data);
+      pages[content.url] = content.formatted_text;
+    }
+  }
+  EXPECT_EQ(statuses, 2 * kWorkers);
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(kWorkers));
+  for (int i = 0; i < kWorkers; ++i) EXPECT_EQ(pages[urls[i]], "page " + std::to_string(i));
+  EXPECT_EQ(bar.seen().size(), static_cast<std::size_t>(kWorkers));
+}
+
+TEST(RunParseTask, ReturnsTheResultAndPostsOnce) {
+  MessageQueue queue;
+  const PageText page = run_parse_task(
+      queue,
+      [] {
+        return PageText{"text", {{"a", "http://host/a"}}};
+      },
+      30'000ms);
+  EXPECT_EQ(page.text, "text");
+  EXPECT_EQ(page.links, (LinkData{{"a", "http://host/a"}}));
+  EXPECT_EQ(outline(drain(queue)), std::vector<std::string>{"status:" + kParsing});
+}
+
+struct Unusual {};
+
+TEST(RunParseTask, RethrowsTheTasksErrorUnchanged) {
+  MessageQueue queue;
+  try {
+    run_parse_task(
+        queue, []() -> PageText { throw std::invalid_argument("Invalid IPv6 URL"); }, 30'000ms);
+    ADD_FAILURE() << "no error";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(), "Invalid IPv6 URL");
+  }
+  EXPECT_THROW(run_parse_task(
+                   queue, []() -> PageText { throw Unusual{}; }, 30'000ms),
+               Unusual);
+}
+
+// A task held until the test lets it go, and a caller on a thread of its own.
+TEST(RunParseTask, TimeOutIsReportedOnlyAfterTheTaskEnded) {
+  for (bool task_fails : {false, true}) {
+    SCOPED_TRACE(task_fails ? "task ends with an error" : "task ends with a result");
+    MessageQueue queue;
+    std::mutex mutex;
+    std::condition_variable released_cv;
+    bool released = false;
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> caller_done{false};
+    bool timed_out = false;
+    bool finished_when_reported = false;
+    std::string what;
+
+    auto task = [&]() -> PageText {
+      started = true;
+      std::unique_lock lock(mutex);
+      released_cv.wait(lock, [&] { return released; });
+      finished = true;
+      if (task_fails) throw std::runtime_error("late failure");
+      return PageText{"late result", {}};
+    };
+    std::thread caller([&] {
+      try {
+        run_parse_task(queue, task, 20ms);
+      } catch (const ParseTimeout& timeout) {
+        timed_out = true;
+        finished_when_reported = finished;
+        what = timeout.what();
+      } catch (...) {
+      }
+      caller_done = true;
+    });
+
+    ASSERT_TRUE(test::wait_until([&] { return started.load(); }));
+    // Far past the limit, and still nothing reaches the caller while the task runs.
+    EXPECT_FALSE(test::wait_until([&] { return caller_done.load(); }, 300ms));
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    released_cv.notify_all();
+    caller.join();
+    EXPECT_TRUE(timed_out);
+    EXPECT_TRUE(finished_when_reported);
+    EXPECT_EQ(what, "Could not get website text.");
+  }
+}
+
+TEST(ParsePage, ExtractsAgainstTheBaseAddress) {
+  MessageQueue queue;
+  const PageText page = parse_page(queue, "<h1>Title</h1><a href=\"../up.html\">Up</a>",
+                                   "http://host/dir/page.html", 30'000ms);
+  EXPECT_EQ(page.text, "Title\n[LINK:Up]");
+  EXPECT_EQ(page.links, (LinkData{{"Up", "http://host/up.html"}}));
+  EXPECT_EQ(outline(drain(queue)), std::vector<std::string>{"status:" + kParsing});
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,161 @@
+// Interpreter set-up, the command trampoline, timers and variables.
+#include "tk/interp.h"
+
+#include <tk.h>
+
+#include <cstdio>
+
+#include "tk/process_exit.h"
+
+namespace velmora::tk {
+
+namespace {
+
+// What a registered command's clientData points to. The function is shared so
+// that a command deleting itself while it runs does not destroy its own body.
+struct CommandRecord {
+  std::shared_ptr<CommandFn> fn;
+};
+
+int trampoline(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::shared_ptr<CommandFn> fn = static_cast<CommandRecord*>(data)->fn;
+  try {
+    Obj result = (*fn)(std::span<Tcl_Obj* const>(objv + 1, static_cast<std::size_t>(objc - 1)));
+    if (result) Tcl_SetObjResult(interp, result.get());
+    return TCL_OK;
+  } catch (const std::exception& e) {
+    Tcl_SetObjResult(interp, to_obj(e.what()).get());
+  } catch (...) {
+    Tcl_SetObjResult(interp, to_obj("unknown C++ exception").get());
+  }
+  return TCL_ERROR;
+}
+
+void delete_record(ClientData data) { delete static_cast<CommandRecord*>(data); }
+
+// Reports an error of a callback (a binding, a timer, a widget command) on
+// standard error, in one piece, and lets the event loop go on.
+Obj report_background_error(Interp& interp, std::span<Tcl_Obj* const> args) {
+  std::string message = args.empty() ? std::string() : to_utf8(args[0]);
+  std::string trace;
+  if (args.size() > 1) {
+    Tcl_Obj* value = nullptr;
+    Obj key = to_obj("-errorinfo");
+    if (Tcl_DictObjGet(interp.raw(), args[1], key.get(), &value) == TCL_OK && value)
+      trace = to_utf8(value);
+  }
+  std::string report = "velmora: error in a callback: " + message + "\n";
+  if (!trace.empty() && trace != message) report += trace + "\n";
+  std::fputs(report.c_str(), stderr);
+  std::fflush(stderr);
+  return {};
+}
+
+void exit_handler(ClientData data) { exit_process(static_cast<int>(reinterpret_cast<intptr_t>(data))); }
+
+}  // namespace
+
+std::unique_ptr<Interp> Interp::create() {
+  Tcl_FindExecutable(nullptr);
+  Tcl_Interp* raw = Tcl_CreateInterp();
+  if (Tcl_Init(raw) != TCL_OK || Tk_Init(raw) != TCL_OK) {
+    std::string message = Tcl_GetStringResult(raw);
+    Tcl_DeleteInterp(raw);
+    throw TclError(message);
+  }
+  Tcl_SetExitProc(exit_handler);
+  std::unique_ptr<Interp> interp(new Interp(raw));
+  Interp& self = *interp;
+  std::string handler = self.add_command("bgerror", [&self](std::span<Tcl_Obj* const> args) {
+    return report_background_error(self, args);
+  });
+  self.call("interp", "bgerror", "", handler);
+  return interp;
+}
+
+Interp::~Interp() { Tcl_DeleteInterp(m_interp); }
+
+void Interp::throw_result() { throw TclError(to_utf8(Tcl_GetObjResult(m_interp))); }
+
+Obj Interp::call(std::span<const Obj> words) {
+  std::vector<Tcl_Obj*> objv;
+  objv.reserve(words.size());
+  for (const Obj& word : words) objv.push_back(word.get());
+  if (Tcl_EvalObjv(m_interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL) != TCL_OK)
+    throw_result();
+  return Obj(Tcl_GetObjResult(m_interp));
+}
+
+std::string Interp::add_command(std::string_view hint, CommandFn fn) {
+  std::string name = "::" + unique_name(hint);
+  auto* record = new CommandRecord{std::make_shared<CommandFn>(std::move(fn))};
+  Tcl_CreateObjCommand(m_interp, name.c_str(), trampoline, record, delete_record);
+  return name;
+}
+
+std::string Interp::add_command(std::string_view hint, std::function<void()> fn) {
+  return add_command(hint, CommandFn([fn = std::move(fn)](std::span<Tcl_Obj* const>) {
+                       fn();
+                       return Obj();
+                     }));
+}
+
+std::string Interp::unique_name(std::string_view hint) {
+  return "velmora_" + std::string(hint) + "_" + std::to_string(m_next_id++);
+}
+
+void Interp::delete_command(const std::string& name) { Tcl_DeleteCommand(m_interp, name.c_str()); }
+
+void Interp::after(int ms, std::function<void()> fn, std::string_view hint) {
+  auto name = std::make_shared<std::string>();
+  *name = add_command(hint, CommandFn([this, name, fn = std::move(fn)](std::span<Tcl_Obj* const>) {
+    // Deleted after the body, whatever happens in it, as one-shot timers are.
+    struct Cleanup {
+      Interp* self;
+      std::string command;
+      ~Cleanup() { self->delete_command(command); }
+    } cleanup{this, *name};
+    fn();
+    return Obj();
+  }));
+  call("after", ms, *name);
+}
+
+void Interp::set_var(const std::string& name, const Obj& value) {
+  if (!Tcl_SetVar2Ex(m_interp, name.c_str(), nullptr, value.get(), TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG))
+    throw_result();
+}
+
+Obj Interp::get_var(const std::string& name) {
+  Tcl_Obj* value = Tcl_GetVar2Ex(m_interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
+  if (!value) throw_result();
+  return Obj(value);
+}
+
+std::vector<Obj> Interp::list_elements(const Obj& list) {
+  int count = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(m_interp, list.get(), &count, &items) != TCL_OK) throw_result();
+  return std::vector<Obj>(items, items + count);
+}
+
+bool Interp::to_bool(const Obj& value) {
+  int result = 0;
+  if (Tcl_GetBooleanFromObj(m_interp, value.get(), &result) != TCL_OK) throw_result();
+  return result != 0;
+}
+
+int Interp::to_int(const Obj& value) {
+  int result = 0;
+  if (Tcl_GetIntFromObj(m_interp, value.get(), &result) != TCL_OK) throw_result();
+  return result;
+}
+
+Variable::Variable(Interp& interp, std::string_view hint, const Obj& initial)
+    : m_interp(interp), m_name("::" + interp.unique_name(hint)) {
+  m_interp.set_var(m_name, initial);
+}
+
+Variable::~Variable() { Tcl_UnsetVar2(m_interp.raw(), m_name.c_str(), nullptr, TCL_GLOBAL_ONLY); }
+
+}  // namespace velmora::tk
