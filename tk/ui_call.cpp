@@ -51,9 +51,20 @@ void run_on(const std::shared_ptr<UiCall::State>& state, std::function<void()> w
   done.get();
 }
 
+int ignore_event(Tcl_Event*, int) { return 1; }
+
 }  // namespace
 
-UiCall::UiCall() : m_state(std::make_shared<State>()) { m_state->thread = Tcl_GetCurrentThread(); }
+UiCall::UiCall() : m_state(std::make_shared<State>()) {
+  m_state->thread = Tcl_GetCurrentThread();
+  // Tcl creates the locks of a thread's event queue on first use, without
+  // synchronising with other threads. Using them once here, before any worker
+  // exists, makes them exist before a worker can reach them.
+  auto* warm_up = static_cast<Tcl_Event*>(static_cast<void*>(ckalloc(sizeof(Tcl_Event))));
+  warm_up->proc = ignore_event;
+  warm_up->nextPtr = nullptr;
+  Tcl_ThreadQueueEvent(m_state->thread, warm_up, TCL_QUEUE_TAIL);
+}
 
 UiCall::~UiCall() { m_state->open.store(false); }
 

@@ -1,5 +1,5 @@
 // Releasing what a tool window holds when the window is destroyed.
-#include <algorithm>
+#include <memory>
 
 #include "core/text_browser.h"
 

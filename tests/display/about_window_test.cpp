@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/display/support/harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace velmora::test {
 namespace {
@@ -36,16 +37,15 @@ class AboutWindowTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     // The picture is read from the working directory, so each test runs in one of its own.
-    std::string pattern = (fs::temp_directory_path() / "velmora-about-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = make_temp_dir("velmora-about");
     fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "velmora.png", dir / "velmora.png");
     previous_dir = fs::current_path();
     fs::current_path(dir);
-    const std::string handler = interp->add_command("record_bgerror", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
-      background_errors.push_back(tk::to_utf8(tk::arg(args, 0)));
-      return tk::Obj();
-    }));
+    const std::string handler =
+        interp->add_command("record_bgerror", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
+          background_errors.push_back(tk::to_utf8(tk::arg(args, 0)));
+          return tk::Obj();
+        }));
     interp->call("interp", "bgerror", "", handler);
     make_browser();
   }

@@ -45,7 +45,8 @@ class DeviceSwitcherTest : public DisplayTest {
   // The window's children in packing order.
   std::vector<std::string> packed(const std::string& window) {
     std::vector<std::string> names;
-    for (const tk::Obj& o : interp->list_elements(interp->call("pack", "slaves", window))) names.push_back(tk::to_utf8(o));
+    for (const tk::Obj& o : interp->list_elements(interp->call("pack", "slaves", window)))
+      names.push_back(tk::to_utf8(o));
     return names;
   }
 
@@ -114,7 +115,9 @@ TEST_F(DeviceSwitcherTest, ApplySendsTheChosenAgentOnTheReload) {
   const std::vector<Case> cases = {
       {"nothing selected", {}, "Parlane"},
       {"default parlane", {"Default Parlane"}, agent_of("Default Parlane")},
-      {"the last selection wins", {"iPhone iOS 14", "iPad Tablet", "Windows 10 Desktop"}, agent_of("Windows 10 Desktop")},
+      {"the last selection wins",
+       {"iPhone iOS 14", "iPad Tablet", "Windows 10 Desktop"},
+       agent_of("Windows 10 Desktop")},
       {"iphone", {"iPhone iOS 14"}, agent_of("iPhone iOS 14")},
   };
   int n = 0;

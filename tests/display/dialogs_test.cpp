@@ -130,7 +130,8 @@ TEST_F(DialogsTest, PrintEntryShowsTheNoticeInARealMessageBox) {
   const std::string menu = interp->call_string(".menubar", "entrycget", 0, "-menu");
   int print = -1;
   for (int i = 0, last = interp->to_int(interp->call(menu, "index", "end")); i <= last; ++i)
-    if (interp->call_string(menu, "type", i) == "command" && interp->call_string(menu, "entrycget", i, "-label") == "Print")
+    if (interp->call_string(menu, "type", i) == "command" &&
+        interp->call_string(menu, "entrycget", i, "-label") == "Print")
       print = i;
   ASSERT_GE(print, 0);
   interp->call(menu, "invoke", print);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/display/support/harness.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/wait.h"
 
@@ -29,9 +30,7 @@ class HelpLauncherTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "velmora-help-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = make_temp_dir("velmora-help");
     if (const char* path = std::getenv("PATH")) saved_path = path;
   }
   void TearDown() override {

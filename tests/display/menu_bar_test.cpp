@@ -124,8 +124,9 @@ TEST_F(MenuBarTest, PrintOnlyShowsTheNotice) {
   b.update_status_bar("status kept");
   const std::string view = view_text();
   std::vector<std::pair<std::string, std::string>> shown;
-  b.dialogs.show_info = [&](const std::string& title, const std::string& message) { shown.emplace_back(title, message); };
-  b.dialogs.show_error = [&](const std::string& title, const std::string& message) { shown.emplace_back(title, message); };
+  auto record = [&](const std::string& title, const std::string& message) { shown.emplace_back(title, message); };
+  b.dialogs.show_info = record;
+  b.dialogs.show_error = record;
 
   invoke(master_menu(), "Print");
   pump_pending();

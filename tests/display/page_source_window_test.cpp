@@ -20,10 +20,11 @@ class PageSourceWindowTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     // Errors of callbacks are recorded here instead of going to standard error.
-    const std::string handler = interp->add_command("record_bgerror", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
-      background_errors.push_back(tk::to_utf8(tk::arg(args, 0)));
-      return tk::Obj();
-    }));
+    const std::string handler =
+        interp->add_command("record_bgerror", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
+          background_errors.push_back(tk::to_utf8(tk::arg(args, 0)));
+          return tk::Obj();
+        }));
     interp->call("interp", "bgerror", "", handler);
     BrowserOptions options = test_options();
     options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 3'000ms};
@@ -154,9 +155,10 @@ TEST_F(PageSourceWindowTest, WindowHasItsMenusFrameScrollBarAndTextArea) {
   EXPECT_FALSE(interp->to_bool(browser->dark_mode_state->get()));
 
   auto pack_info = [&](const std::string& path) { return interp->call_string("pack", "info", path); };
-  EXPECT_EQ(pack_info(frame), "-in " + window + " -anchor center -expand 1 -fill both -ipadx 0 -ipady 0 -padx 0 -pady 0 -side top");
-  EXPECT_EQ(pack_info(scrollbar), "-in " + frame + " -anchor center -expand 0 -fill y -ipadx 0 -ipady 0 -padx 0 -pady 0 -side right");
-  EXPECT_EQ(pack_info(text), "-in " + frame + " -anchor center -expand 1 -fill both -ipadx 0 -ipady 0 -padx 0 -pady 0 -side top");
+  const std::string pads = " -ipadx 0 -ipady 0 -padx 0 -pady 0";
+  EXPECT_EQ(pack_info(frame), "-in " + window + " -anchor center -expand 1 -fill both" + pads + " -side top");
+  EXPECT_EQ(pack_info(scrollbar), "-in " + frame + " -anchor center -expand 0 -fill y" + pads + " -side right");
+  EXPECT_EQ(pack_info(text), "-in " + frame + " -anchor center -expand 1 -fill both" + pads + " -side top");
   EXPECT_EQ(option(scrollbar, "-orient"), "vertical");
   EXPECT_EQ(option(scrollbar, "-command"), text + " yview");
   EXPECT_EQ(option(text, "-yscrollcommand"), scrollbar + " set");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/display/support/harness.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/fixtures.h"
 
 namespace velmora::test {
@@ -30,9 +31,7 @@ class SavePageTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "velmora-save-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = make_temp_dir("velmora-save");
     make_browser();
     wait_for_start_page();
     real_ask_save_filename = browser->dialogs.ask_save_filename;
@@ -56,7 +55,8 @@ class SavePageTest : public DisplayTest {
 
   std::vector<std::string> listing(const fs::path& where) {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(where)) names.push_back(entry.path().filename().string());
+    for (const fs::directory_entry& entry : fs::directory_iterator(where))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

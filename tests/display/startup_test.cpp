@@ -13,6 +13,7 @@
 #include "core/logic/site.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
 namespace velmora::test {
@@ -59,8 +60,7 @@ ProgramRun run_program(const fs::path& dir, bool display, const std::function<vo
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("velmora-startup-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    dir = make_temp_dir("velmora-startup");
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
