@@ -6,10 +6,7 @@ namespace velmora {
 void TextBrowser::insert_link(const std::string& link_text, const std::string& link_url) {
   const std::string tag = "link-" + std::to_string(links.size());
   links[tag] = link_url;
-  tk::Obj tags(Tcl_NewListObj(0, nullptr));
-  Tcl_ListObjAppendElement(nullptr, tags.get(), tk::to_obj("link").get());
-  Tcl_ListObjAppendElement(nullptr, tags.get(), tk::to_obj(tag).get());
-  content_text.call("insert", "end", link_text, tags);
+  content_text.call("insert", "end", link_text, tk::make_list("link", tag));
 
   // The handlers get only the tag's name and the pointer; the address stays in
   // C++ (Tk would substitute any % in it). The table entry is the address
@@ -34,12 +31,9 @@ void TextBrowser::show_tooltip(int x_root, int y_root, const std::string& url) {
   tooltip = tk::create_widget(interp, "toplevel", path);
   interp.call("wm", "overrideredirect", path, 1);
   interp.call("wm", "geometry", path, "+" + std::to_string(x_root + 10) + "+" + std::to_string(y_root + 10));
-  tk::Obj font_spec(Tcl_NewListObj(0, nullptr));
-  for (const char* part : {"monospace", "10", "normal"})
-    Tcl_ListObjAppendElement(nullptr, font_spec.get(), tk::to_obj(part).get());
   tk::Widget label = tk::create_widget(interp, "label", tk::child_path(path, "label"), "-text", url, "-justify",
                                        "left", "-background", "#ffffff", "-relief", "solid", "-borderwidth", 1,
-                                       "-font", font_spec);
+                                       "-font", tk::make_list("monospace", "10", "normal"));
   label.pack("-ipadx", 1);
 }
 

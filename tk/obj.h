@@ -54,4 +54,12 @@ inline Obj to_obj(double value) { return Obj(Tcl_NewDoubleObj(value)); }
 inline Obj to_obj(bool value) { return Obj(Tcl_NewBooleanObj(value ? 1 : 0)); }
 inline Obj to_obj(const Obj& obj) { return obj; }
 
+// A Tcl list of the given words, each an element of its own (never parsed).
+template <class... Words>
+Obj make_list(const Words&... words) {
+  Obj list(Tcl_NewListObj(0, nullptr));
+  (Tcl_ListObjAppendElement(nullptr, list.get(), to_obj(words).get()), ...);
+  return list;
+}
+
 }  // namespace velmora::tk

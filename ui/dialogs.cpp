@@ -1,20 +1,7 @@
 // Tk's modal dialogs behind the browser's dialog seam.
-#include <initializer_list>
-
 #include "core/text_browser.h"
 
 namespace velmora {
-
-namespace {
-
-// A Tcl list of the given words, built element by element.
-tk::Obj make_list(std::initializer_list<tk::Obj> items) {
-  tk::Obj list(Tcl_NewListObj(0, nullptr));
-  for (const tk::Obj& item : items) Tcl_ListObjAppendElement(nullptr, list.get(), item.get());
-  return list;
-}
-
-}  // namespace
 
 void TextBrowser::install_dialogs() {
   // Each dialog runs its own event loop until it is answered, so other
@@ -26,7 +13,7 @@ void TextBrowser::install_dialogs() {
     return chosen;
   };
   dialogs.ask_save_filename = [&tcl] {
-    const tk::Obj file_types = make_list({make_list({tk::to_obj("Text files"), tk::to_obj("*.txt")})});
+    const tk::Obj file_types = tk::make_list(tk::make_list("Text files", "*.txt"));
     return tcl.call_string("tk_getSaveFile", "-defaultextension", ".txt", "-filetypes", file_types);
   };
   dialogs.show_info = [&tcl](const std::string& title, const std::string& message) {

@@ -41,12 +41,7 @@ class AboutWindowTest : public DisplayTest {
     fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "velmora.png", dir / "velmora.png");
     previous_dir = fs::current_path();
     fs::current_path(dir);
-    const std::string handler =
-        interp->add_command("record_bgerror", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
-          background_errors.push_back(tk::to_utf8(tk::arg(args, 0)));
-          return tk::Obj();
-        }));
-    interp->call("interp", "bgerror", "", handler);
+    record_background_errors();
     make_browser();
   }
   void TearDown() override {
@@ -93,7 +88,6 @@ class AboutWindowTest : public DisplayTest {
   }
 
   fs::path dir, previous_dir;
-  std::vector<std::string> background_errors;
 };
 
 TEST_F(AboutWindowTest, SizeIsAFractionOfTheMainWindow) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tests/display/support/harness.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
 namespace velmora::test {

@@ -20,12 +20,7 @@ class PageSourceWindowTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     // Errors of callbacks are recorded here instead of going to standard error.
-    const std::string handler =
-        interp->add_command("record_bgerror", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
-          background_errors.push_back(tk::to_utf8(tk::arg(args, 0)));
-          return tk::Obj();
-        }));
-    interp->call("interp", "bgerror", "", handler);
+    record_background_errors();
     BrowserOptions options = test_options();
     options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 3'000ms};
     make_browser(options);
@@ -60,7 +55,6 @@ class PageSourceWindowTest : public DisplayTest {
   }
 
   TestHttpServer server;
-  std::vector<std::string> background_errors;
 };
 
 TEST_F(PageSourceWindowTest, ShowsTheBodyOfWhatTheServerAnswered) {

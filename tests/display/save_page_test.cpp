@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tests/display/support/harness.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace velmora::test {
 namespace {

@@ -59,6 +59,14 @@ std::string DisplayTest::view_text() { return tk::to_utf8(browser->content_text.
 std::string DisplayTest::status_text() { return browser->status_bar.cget("-text"); }
 std::string DisplayTest::entry_text() { return tk::to_utf8(browser->url_entry.call("get")); }
 
+void DisplayTest::record_background_errors() {
+  const std::string handler = interp->add_command("record_bgerror", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
+    background_errors.push_back(tk::to_utf8(tk::arg(args, 0)));
+    return tk::Obj();
+  }));
+  interp->call("interp", "bgerror", "", handler);
+}
+
 bool DisplayTest::timer_pending(const std::string& hint) {
   for (const tk::Obj& id : interp->list_elements(interp->call("after", "info"))) {
     std::string script = tk::to_utf8(interp->list_elements(interp->call("after", "info", id)).at(0));

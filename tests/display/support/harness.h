@@ -41,6 +41,11 @@ class DisplayTest : public ::testing::Test {
   // shown) and for the address bar to have been cleared after it.
   void wait_for_start_page();
 
+  // From now on, errors of callbacks are kept in `background_errors` instead
+  // of going to standard error.
+  void record_background_errors();
+  std::vector<std::string> background_errors;
+
   // Whether a timer of the browser named after `hint` is still pending.
   bool timer_pending(const std::string& hint);
 
