@@ -6,12 +6,16 @@
 
 namespace velmora {
 
-void TextBrowser::display_page(const std::string& url) {
+void TextBrowser::display_page(const std::string& url) { start_load(url, {}); }
+
+void TextBrowser::start_load(const std::string& url, std::function<void()> after_download) {
   current_url = url;
   update_status_bar("Loading...");
   // The worker is never joined: it ends by itself after posting its one
   // content or error message. It shares only the load context with us.
-  std::thread([context = m_load, url] { fetch_and_parse(*context, url); }).detach();
+  std::thread([context = m_load, url, after_download = std::move(after_download)] {
+    fetch_and_parse(*context, url, after_download);
+  }).detach();
 }
 
 void TextBrowser::modify_url() {
@@ -39,11 +43,15 @@ void TextBrowser::back() {
 }
 
 void TextBrowser::load_default_page() {
-  display_page(default_url);
-  if (m_load->is_first_load.load()) {
+  // The address bar is cleared 150 ms after the start page's download has
+  // ended, so that a page that arrives and renders promptly leaves the bar
+  // empty however long the download took. Until then the worker leaves the bar
+  // alone.
+  start_load(default_url, [this, alive = m_alive] {
+    if (!*alive || !m_load->is_first_load.load()) return;
     after(150, [this] { clear_url_bar(); }, "clear_url_bar");
     m_load->is_first_load.store(false);
-  }
+  });
 }
 
 void TextBrowser::clear_url_bar() { url_entry.call("delete", 0, "end"); }

@@ -14,6 +14,7 @@ TextBrowser::TextBrowser(tk::Interp& interp_, BrowserOptions options)
   m_load->parse_limit = m_options.parse_limit;
   m_load->width = width;
   // The worker's one widget write: done by the interface thread while the worker waits.
+  m_load->run_on_interface_thread = m_ui_call.handle();
   m_load->write_address_bar = [call = m_ui_call.handle(), this](const std::string& url) {
     call([this, &url] {
       url_entry.call("delete", 0, "end");

@@ -148,6 +148,9 @@ class TextBrowser {
   // A one-shot timer on the root window that does nothing once the browser is gone.
   void after(int ms, std::function<void()> body, std::string_view hint = "after");
   void install_dialogs();
+  // display_page, with `after_download` run on the interface thread once the
+  // download has ended.
+  void start_load(const std::string& url, std::function<void()> after_download);
   void show_page_source(const std::string& url, const HttpResponse& response);
 
   BrowserOptions m_options;

@@ -39,12 +39,14 @@ PageText parse_page(MessageQueue& queue, const std::string& html, const std::str
       queue, [&html, &base_url] { return extract_text(html, base_url); }, limit);
 }
 
-void fetch_and_parse(LoadContext& context, const std::string& url) {
+void fetch_and_parse(LoadContext& context, const std::string& url,
+                     const std::function<void()>& after_download) {
   try {
     FetchResult download =
         fetch_page(url, context.user_agent(), context.queue, context.fetch_limits);
     // A failed download leaves its address in the bar too, so the bar is written first.
     if (!context.is_first_load.load()) context.write_address_bar(url);
+    if (after_download) context.run_on_interface_thread(after_download);
     if (!download.content) {
       context.queue.post_error("Could not get the webpage: " + url +
                                ". Did you type it correctly?");

@@ -33,6 +33,9 @@ struct LoadContext {
   // Replaces the address bar's text; carried out on the interface thread while
   // the calling worker waits. Set once by the browser before any load starts.
   std::function<void(const std::string&)> write_address_bar;
+  // Runs a piece of work on the interface thread while the calling worker waits.
+  // Set once by the browser before any load starts.
+  std::function<void(std::function<void()>)> run_on_interface_thread;
 
   std::string user_agent() const {
     std::lock_guard lock(m_mutex);
@@ -61,7 +64,10 @@ PageText parse_page(MessageQueue& queue, const std::string& html, const std::str
 
 // The body of a load worker (any thread but the interface thread): download,
 // address bar (unless is_first_load), decode, extract, wrap, and exactly one
-// content or error message.
-void fetch_and_parse(LoadContext& context, const std::string& url);
+// content or error message. `after_download`, when given, runs on the interface
+// thread (the worker waiting for it) as soon as the download has ended, however
+// it ended.
+void fetch_and_parse(LoadContext& context, const std::string& url,
+                     const std::function<void()>& after_download = {});
 
 }  // namespace velmora

@@ -18,10 +18,6 @@ class ContextMenuTest : public DisplayTest {
     DisplayTest::SetUp();
     make_browser();
     wait_for_start_page();
-    // The first load clears the address bar 150 ms after it starts.
-    bool settled = false;
-    interp->after(200, [&] { settled = true; });
-    ASSERT_TRUE(pump_until([&] { return settled; }));
     browser->content_text.call("delete", "1.0", "end");
     browser->url_entry.call("delete", 0, "end");
   }

@@ -1,6 +1,8 @@
 // The browser object right after construction, and the main window's widget tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/display/support/harness.h"
 
 namespace velmora::test {
@@ -124,11 +126,15 @@ TEST_F(MainWindowTest, LinkTagAndKeyBindings) {
 
 TEST_F(MainWindowTest, FirstPollComesBeforeTheStartPageLoad) {
   TextBrowser& b = make_browser();
+  record_status_history();
   b.queue().post_status("posted before the loop");
   ASSERT_TRUE(pump_until([&] { return b.current_url.has_value(); }));
   // The poll showed the waiting message first; the load then said "Loading...".
-  EXPECT_EQ(status_text(), "Loading...");
-  EXPECT_FALSE(b.is_first_load());
+  const auto posted = std::find(status_history.begin(), status_history.end(), "posted before the loop");
+  const auto loading = std::find(status_history.begin(), status_history.end(), "Loading...");
+  ASSERT_NE(posted, status_history.end());
+  ASSERT_NE(loading, status_history.end());
+  EXPECT_LT(posted, loading);
 }
 
 }  // namespace

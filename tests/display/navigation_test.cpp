@@ -38,12 +38,44 @@ class NavigationTest : public DisplayTest {
   TestHttpServer server;
 };
 
-TEST_F(NavigationTest, StartPageLoadsOnceAndTheAddressBarEndsEmpty) {
+TEST_F(NavigationTest, StartPageLoadsOnce) {
   EXPECT_EQ(view_text(), "start page");
   EXPECT_EQ(browser->history, std::vector<std::string>{server.url("/start")});
   EXPECT_EQ(browser->current_url, server.url("/start"));
   EXPECT_FALSE(browser->is_first_load());
-  EXPECT_TRUE(pump_until([&] { return entry_text().empty(); }));
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+class StartPageTest : public DisplayTest {
+ protected:
+  // Builds the browser on a start page that the server answers after `hold`,
+  // and lets it run until the start page's download has ended. Then, with
+  // the event loop held, waits for the load worker's page to be in the queue:
+  // from there on the page is shown by the next poll, which comes before the
+  // address bar is cleared, however slow the machine.
+  void start_with_answer_held(std::chrono::milliseconds hold) {
+    server.on("/start", respond(HttpReply{200, {}, "<p>start page</p>"}, hold));
+    BrowserOptions options = test_options();
+    options.start_page = server.url("/start");
+    make_browser(options);
+    ASSERT_TRUE(pump_events_until([&] { return !browser->is_first_load(); }));
+    EXPECT_TRUE(timer_pending("clear_url_bar"));
+    std::vector<Message> taken;
+    ASSERT_TRUE(wait_until([&] {
+      while (std::optional<Message> message = browser->queue().try_get()) taken.push_back(std::move(*message));
+      return !taken.empty() && taken.back().type == "content";
+    }));
+    for (Message& message : taken) browser->queue().put(std::move(message));
+    ASSERT_TRUE(pump_until([&] { return browser->history.size() == 1 && !timer_pending("clear_url_bar"); }));
+  }
+
+  TestHttpServer server;
+};
+
+TEST_F(StartPageTest, AnswerHeldOneSecondStillLeavesTheAddressBarEmpty) {
+  start_with_answer_held(std::chrono::seconds(1));
+  EXPECT_EQ(view_text(), "start page");
+  EXPECT_EQ(entry_text(), "");
   EXPECT_EQ(server.requests().size(), 1u);
 }
 

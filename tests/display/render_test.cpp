@@ -49,7 +49,7 @@ TEST_F(RenderTest, SavedPagesRenderAsExpected) {
   for (const std::string& name : fixture_names()) {
     SCOPED_TRACE(name);
     PageFixture page = load_fixture(name);
-    render(page.formatted, page.link_data, page.base_url, page.status_counts.at("fetch_time"));
+    render(page.formatted, page.link_data, page.base_url, page.status_counts.fetch_time);
     EXPECT_EQ(view_text(), page.view_text);
     std::vector<LinkRunSeen> runs = link_runs();
     ASSERT_EQ(runs.size(), page.link_runs.size());
@@ -60,7 +60,7 @@ TEST_F(RenderTest, SavedPagesRenderAsExpected) {
       EXPECT_EQ(runs[i].url, page.link_runs[i].url);
       EXPECT_EQ(runs[i].offset, page.link_runs[i].offset);
     }
-    EXPECT_EQ(status_text(), page.status_counts.at("status").get<std::string>());
+    EXPECT_EQ(status_text(), page.status_counts.status);
     EXPECT_EQ(browser->history.back(), page.base_url);
     EXPECT_EQ(entry_text(), page.base_url);
   }

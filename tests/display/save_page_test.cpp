@@ -242,14 +242,14 @@ class SavePageWithTheRealDialogTest : public SavePageTest {
       const bool open = interp->to_bool(interp->call("winfo", "exists", kDialog)) &&
                         interp->to_bool(interp->call("winfo", "ismapped", kDialog));
       if (!open) {
-        if (++tries < 1000) interp->after(10, answer);
+        if (++tries < kPatience.count() / 10) interp->after(10, answer);
         return;
       }
       interp->call(kDialog + std::string(".contents.f2.ent"), "delete", 0, "end");
       interp->call(kDialog + std::string(".contents.f2.ent"), "insert", 0, name);
       interp->call(kDialog + std::string(".contents.f2.ok"), "invoke");
       // Should the dialog refuse the answer, cancel it rather than hang.
-      interp->after(2000, [this, round = saves_done] {
+      interp->after(static_cast<int>(kPatience.count()), [this, round = saves_done] {
         if (saves_done == round && interp->to_bool(interp->call("winfo", "exists", kDialog)) &&
             interp->to_bool(interp->call("winfo", "ismapped", kDialog))) {
           ADD_FAILURE() << "the save dialog stayed open";

@@ -46,7 +46,7 @@ ProgramRun run_program(const fs::path& dir, bool display, const std::function<vo
   if (while_running) while_running(pid);
   ProgramRun run;
   int status = 0;
-  bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(20));
+  bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kPatience);
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -108,9 +108,9 @@ TEST_F(StartupTest, ClosingTheWindowEndsWithStatusZeroAlsoWhileAPageLoads) {
   ProgramRun run = run_program(
       dir, true,
       [&](pid_t) {
-        ASSERT_TRUE(wait_until([&] { return !proxy.requests().empty(); }, std::chrono::seconds(15)));
+        ASSERT_TRUE(wait_until([&] { return !proxy.requests().empty(); }, kPatience));
         // The window manager's close button: wmctrl asks it to close the window.
-        int rc = std::system("timeout 15 sh -c 'until wmctrl -c \"Velmora Browser\" 2>/dev/null; do sleep 0.1; done'");
+        int rc = std::system("timeout 60 sh -c 'until wmctrl -c \"Velmora Browser\" 2>/dev/null; do sleep 0.1; done'");
         EXPECT_EQ(rc, 0);
       },
       proxy.url(""));

@@ -3,14 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace velmora::test {
 
-namespace {
-std::string pages_dir() { return std::string(VELMORA_FIXTURES) + "/pages/"; }
-}  // namespace
+std::string fixture_pages_dir() { return std::string(VELMORA_FIXTURES) + "/pages/"; }
+
+bool fixtures_available() { return std::filesystem::is_regular_file(fixture_pages_dir() + "index.tsv"); }
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -21,7 +23,13 @@ std::string read_file(const std::string& path) {
 }
 
 std::vector<std::string> fixture_names() {
-  std::istringstream index(read_file(pages_dir() + "index.tsv"));
+  if (!fixtures_available()) {
+    // Marks the test skipped without leaving it, so that callers simply see no pages.
+    GTEST_MESSAGE_(("no saved pages at " + fixture_pages_dir() + ": skipped").c_str(),
+                   ::testing::TestPartResult::kSkip);
+    return {};
+  }
+  std::istringstream index(read_file(fixture_pages_dir() + "index.tsv"));
   std::vector<std::string> names;
   std::string line;
   std::getline(index, line);  // column names
@@ -35,8 +43,8 @@ std::vector<std::string> fixture_names() {
 PageFixture load_fixture(const std::string& name) {
   PageFixture f;
   f.name = name;
-  f.html = read_file(pages_dir() + name + ".html");
-  auto j = nlohmann::json::parse(read_file(pages_dir() + name + ".expected.json"));
+  f.html = read_file(fixture_pages_dir() + name + ".html");
+  auto j = nlohmann::json::parse(read_file(fixture_pages_dir() + name + ".expected.json"));
   f.base_url = j.at("base_url");
   f.text = j.at("text");
   for (const auto& pair : j.at("link_data")) f.link_data.push_back({pair.at(0), pair.at(1)});
@@ -44,7 +52,10 @@ PageFixture load_fixture(const std::string& name) {
   f.view_text = j.at("view_text");
   for (const auto& run : j.at("link_runs"))
     f.link_runs.push_back({run.at(0), run.at(1), run.at(2), run.at(3)});
-  f.status_counts = j.at("status_counts");
+  const auto& counts = j.at("status_counts");
+  f.status_counts = {counts.at("page_size"),  counts.at("line_count"),  counts.at("word_count"),
+                     counts.at("links"),      counts.at("image_count"), counts.at("media_count"),
+                     counts.at("fetch_time"), counts.at("status")};
   return f;
 }
 

@@ -1,7 +1,7 @@
 // Loads the saved real pages and what the browser must make of each.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,18 @@ struct LinkRunFixture {
   std::size_t offset = 0;  // in code points of view_text
 };
 
+// The page statistics recorded for a download time of fetch_time seconds.
+struct StatusCounts {
+  std::size_t page_size = 0;
+  std::size_t line_count = 0;
+  std::size_t word_count = 0;
+  std::size_t links = 0;
+  std::size_t image_count = 0;
+  std::size_t media_count = 0;
+  double fetch_time = 0;
+  std::string status;  // the whole statistics line
+};
+
 struct PageFixture {
   std::string name;
   std::string base_url;
@@ -25,10 +37,16 @@ struct PageFixture {
   std::string formatted;
   std::string view_text;
   std::vector<LinkRunFixture> link_runs;
-  nlohmann::json status_counts;
+  StatusCounts status_counts;
 };
 
-// Names listed in pages/index.tsv, in its order.
+// The folder of saved pages, beside the checkout; a plain clone has none.
+std::string fixture_pages_dir();
+bool fixtures_available();
+
+// Names listed in pages/index.tsv, in its order. Without the folder the
+// current test is marked skipped, with one line naming the folder, and the
+// list is empty.
 std::vector<std::string> fixture_names();
 PageFixture load_fixture(const std::string& name);
 

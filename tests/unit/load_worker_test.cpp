@@ -156,6 +156,27 @@ TEST(FetchAndParse, WritesTheAddressBarUnlessFirstLoad) {
   }
 }
 
+TEST(FetchAndParse, RunsTheAfterDownloadWorkOnceWhereTheDownloadEnds) {
+  for (int status : {200, 404}) {
+    SCOPED_TRACE(status);
+    TestHttpServer server;
+    server.on("/page", HttpReply{status, {}, "<p>x</p>"});
+    LoadContext context;
+    AddressBar bar;
+    prepare(context, bar, true);
+    int handed_over = 0;
+    context.run_on_interface_thread = [&](const std::function<void()>& work) {
+      ++handed_over;
+      work();
+    };
+    std::vector<std::string> posted_before;
+    fetch_and_parse(context, server.url("/page"), [&] { posted_before = outline(drain(context.queue)); });
+    EXPECT_EQ(handed_over, 1);
+    EXPECT_EQ(posted_before, std::vector<std::string>{"status:" + kDownloading});
+    EXPECT_EQ(drain(context.queue).size(), status == 200 ? 2u : 1u);
+  }
+}
+
 // A megabyte of markup: the extraction cannot be over before a wait of 0 ms is.
 std::string large_page() {
   std::string html;

@@ -93,17 +93,16 @@ TEST(CountPage, SavedPagesCountAsRecorded) {
   for (const std::string& name : test::fixture_names()) {
     SCOPED_TRACE(name);
     const test::PageFixture page = test::load_fixture(name);
-    const nlohmann::json& expected = page.status_counts;
+    const test::StatusCounts& expected = page.status_counts;
     const PageStats stats =
         count_page(page.formatted, split_parts(page.formatted), page.link_data.size());
-    EXPECT_EQ(stats.page_size, expected.at("page_size").get<std::size_t>());
-    EXPECT_EQ(stats.line_count, expected.at("line_count").get<std::size_t>());
-    EXPECT_EQ(stats.word_count, expected.at("word_count").get<std::size_t>());
-    EXPECT_EQ(stats.links, expected.at("links").get<std::size_t>());
-    EXPECT_EQ(stats.image_count, expected.at("image_count").get<std::size_t>());
-    EXPECT_EQ(stats.media_count, expected.at("media_count").get<std::size_t>());
-    EXPECT_EQ(status_line(expected.at("fetch_time").get<double>(), stats),
-              expected.at("status").get<std::string>());
+    EXPECT_EQ(stats.page_size, expected.page_size);
+    EXPECT_EQ(stats.line_count, expected.line_count);
+    EXPECT_EQ(stats.word_count, expected.word_count);
+    EXPECT_EQ(stats.links, expected.links);
+    EXPECT_EQ(stats.image_count, expected.image_count);
+    EXPECT_EQ(stats.media_count, expected.media_count);
+    EXPECT_EQ(status_line(expected.fetch_time, stats), expected.status);
   }
 }
 

@@ -3,6 +3,9 @@
 
 #include <tk.h>
 
+#include <cstdlib>
+#include <exception>
+
 namespace velmora::test {
 
 namespace {
@@ -29,10 +32,32 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds lim
   }
 }
 
-void DisplayTest::SetUp() {
-  ASSERT_NE(getenv("DISPLAY"), nullptr) << "display tests need an X display (run them under Xvfb)";
-  interp = tk::Interp::create();
+std::string display_problem() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "DISPLAY is not set";
+  try {
+    tk::Interp::create();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
 }
+
+bool pump_events_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) == 0) {
+      // Nothing due: wait in the loop for a few milliseconds, as pump_until does.
+      bool woke = false;
+      Tcl_CreateTimerHandler(5, wake, &woke);
+      while (!woke && !done()) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    }
+  }
+  return true;
+}
+
+void DisplayTest::SetUp() { interp = tk::Interp::create(); }
 
 void DisplayTest::TearDown() {
   browser.reset();
@@ -65,6 +90,20 @@ void DisplayTest::record_background_errors() {
     return tk::Obj();
   }));
   interp->call("interp", "bgerror", "", handler);
+}
+
+void DisplayTest::record_status_history() {
+  // An execution trace sees each call of the status bar's widget command; the
+  // texts are read from the call's words, never evaluated.
+  const std::string recorder =
+      interp->add_command("record_status", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
+        const std::vector<tk::Obj> words = interp->list_elements(tk::arg(args, 0));
+        for (std::size_t i = 1; i + 1 < words.size(); ++i)
+          if (tk::to_utf8(words[i]) == "configure" && tk::to_utf8(words[i + 1]) == "-text" && i + 2 < words.size())
+            status_history.push_back(tk::to_utf8(words[i + 2]));
+        return tk::Obj();
+      }));
+  interp->call("trace", "add", "execution", browser->status_bar.path(), "enter", recorder);
 }
 
 bool DisplayTest::timer_pending(const std::string& hint) {

@@ -11,19 +11,29 @@
 #include <vector>
 
 #include "core/text_browser.h"
+#include "tests/support/wait.h"
 #include "tk/interp.h"
 
 namespace velmora::test {
 
 // Handles Tk events until `done` holds or `limit` passes; returns whether it held.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience);
+
+// Like pump_until, but looks at `done` after every single event, so that it
+// returns right after the event that made it hold, before any other runs.
+bool pump_events_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience);
 
 // Handles the events that are due now, without waiting.
 void pump_pending();
 
+// Why display tests cannot run here ("" when they can): no DISPLAY, or Tk
+// cannot open it.
+std::string display_problem();
+
 // A fresh interpreter with Tk per test, and a browser built on it on demand.
 class DisplayTest : public ::testing::Test {
  protected:
+  // Throws when Tk cannot start, so that a derived SetUp goes no further.
   void SetUp() override;
   void TearDown() override;
 
@@ -48,6 +58,11 @@ class DisplayTest : public ::testing::Test {
 
   // Whether a timer of the browser named after `hint` is still pending.
   bool timer_pending(const std::string& hint);
+
+  // From now on, every text the status bar is given is appended to
+  // `status_history`, in order, however quickly the next one follows.
+  void record_status_history();
+  std::vector<std::string> status_history;
 
   std::unique_ptr<tk::Interp> interp;
   std::unique_ptr<TextBrowser> browser;
