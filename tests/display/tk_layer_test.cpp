@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/display/support/harness.h"
+#include "tk/bind_script.h"
 #include "tk/ui_call.h"
 #include "tk/widget.h"
 
@@ -26,6 +27,23 @@ TEST_F(TkLayerTest, TextWidgetKeepsEveryCharacterExactly) {
     text.call("insert", "end", sample);
     EXPECT_EQ(tk::to_utf8(text.call("get", "1.0", "end-1c")), sample);
   }
+}
+
+TEST_F(TkLayerTest, BindScriptsPassWordsWholeAndTheEventsFields) {
+  std::vector<std::string> seen;
+  const std::string command = interp->add_command("seen", tk::CommandFn([&](std::span<Tcl_Obj* const> args) {
+    for (Tcl_Obj* arg : args) seen.push_back(tk::to_utf8(arg));
+    return tk::Obj();
+  }));
+  tk::Widget frame = tk::create_widget(*interp, "frame", ".f", "-width", 50, "-height", 50);
+  frame.pack();
+  frame.bind("<Button-1>", tk::bind_script(command, {"link-3", "two words", "[exit 3]", "$env(HOME)", "{"},
+                                           {tk::EventField::x_root, tk::EventField::y_root,
+                                            tk::EventField::window}));
+  pump_until([&] { return interp->to_bool(interp->call("winfo", "viewable", ".f")); });
+  interp->call("event", "generate", ".f", "<Button-1>", "-x", 1, "-y", 1, "-rootx", 200, "-rooty", 300);
+  EXPECT_EQ(seen, (std::vector<std::string>{"link-3", "two words", "[exit 3]", "$env(HOME)", "{", "200", "300", ".f"}));
+  EXPECT_THROW(tk::bind_script(command, {"%d"}), std::invalid_argument);
 }
 
 TEST_F(TkLayerTest, ExceptionInACommandBecomesATclError) {
