@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <array>
+#include <functional>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <vector>
 
+#include "core/logic/block_text.h"
 #include "core/logic/html_document.h"
 #include "core/logic/text_space.h"
 #include "core/logic/url.h"
@@ -77,48 +78,6 @@ std::string media_marker(std::string_view name, const char* const* attributes) {
   marker += ']';
   return marker;
 }
-
-// Text written in blocks, so that growing it never copies what is already
-// written, and the finished string is allocated once at its exact size.
-class BlockText {
- public:
-  void append(std::string_view s) {
-    while (!s.empty()) {
-      if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) add_block();
-      std::string& block = m_blocks.back();
-      const std::size_t n = std::min(s.size(), block.capacity() - block.size());
-      block.append(s.substr(0, n));
-      s.remove_prefix(n);
-    }
-  }
-  void append(char c) { append(std::string_view(&c, 1)); }
-  bool empty() const { return m_blocks.empty() || m_blocks.front().empty(); }
-
-  // Frees each block as soon as it is copied.
-  std::string take() {
-    std::size_t total = 0;
-    for (const std::string& block : m_blocks) total += block.size();
-    std::string out;
-    out.reserve(total);
-    for (std::string& block : m_blocks) {
-      out += block;
-      std::string().swap(block);
-    }
-    m_blocks.clear();
-    return out;
-  }
-
- private:
-  void add_block() {
-    std::string block;
-    block.reserve(m_next_block);
-    m_next_block = std::min<std::size_t>(m_next_block * 2, 1 << 20);
-    m_blocks.push_back(std::move(block));
-  }
-
-  std::vector<std::string> m_blocks;
-  std::size_t m_next_block = 4096;
-};
 
 // Appends text to out with "\n\s*\n" replaced by "\n\n" (Unicode white space).
 template <typename Out>
@@ -191,7 +150,12 @@ struct LinkElement {
 // outermost link closes, since only then is it known which links get markers.
 class Extractor final : public HtmlHandler {
  public:
-  Extractor(std::string_view base_url, std::stop_token stop) : m_base(base_url), m_stop(std::move(stop)) {}
+  Extractor(std::string_view base_url, std::size_t most_links, std::stop_token stop)
+      : m_base(base_url), m_stop(std::move(stop)) {
+    // Reserved at once, since growing the pairs would hold two copies of them
+    // for a while.
+    m_pairs.reserve(most_links);
+  }
 
   void start_element(std::string_view name, const char* const* attributes) override {
     if (m_skipped > 0) {
@@ -260,11 +224,9 @@ class Extractor final : public HtmlHandler {
   PageText finish() {
     PageText page;
     page.text = m_text.take();
-    page.links.reserve(m_pairs.size());
-    while (!m_pairs.empty()) {
-      page.links.push_back(std::move(m_pairs.front()));
-      m_pairs.pop_front();
-    }
+    // Only a page with many a tags that give no pair (in scripts, say) leaves much unused.
+    if (m_pairs.capacity() - m_pairs.size() > m_pairs.size() / 4 + 64) m_pairs.shrink_to_fit();
+    page.links = std::move(m_pairs);
     return page;
   }
 
@@ -321,6 +283,24 @@ class Extractor final : public HtmlHandler {
     if (m_open_link < 0) resolve_links();
   }
 
+  // urljoin(base, href), or null for an address urljoin rejects, which costs
+  // its link the pair and not the page its text. Pages repeat their addresses
+  // (menus, "more" links), so recent ones are remembered.
+  const std::string* joined(std::string_view href) {
+    JoinedAddress& slot = m_joined[std::hash<std::string_view>()(href) % m_joined.size()];
+    if (!slot.used || slot.href != href) {
+      slot.used = true;
+      slot.href = href;
+      try {
+        slot.url = urljoin(m_base, href);
+        slot.rejected = false;
+      } catch (const std::invalid_argument&) {
+        slot.rejected = true;
+      }
+    }
+    return slot.rejected ? nullptr : &slot.url;
+  }
+
   // The outermost link has closed: pairs for every link inside it, in document
   // order (outer before inner), then its lines.
   void resolve_links() {
@@ -329,16 +309,10 @@ class Extractor final : public HtmlHandler {
       LinkElement& link = m_links[i];
       bool replaced = false;
       if (link.href_length > 0 && link.first_piece < link.end_piece) {
-        std::optional<std::string> url;
-        try {
-          url = urljoin(m_base, std::string_view(m_hrefs).substr(link.href_begin, link.href_length));
-        } catch (const std::invalid_argument&) {
-          // An address urljoin rejects costs its link the pair, not the page its text.
-        }
-        if (url) {
+        if (const std::string* url = joined(std::string_view(m_hrefs).substr(link.href_begin, link.href_length))) {
           const std::size_t begin = m_pieces[link.first_piece].begin;
           const std::size_t end = m_pieces[link.end_piece - 1].end;
-          m_pairs.push_back({m_link_text.substr(begin, end - begin), std::move(*url)});
+          m_pairs.push_back({m_link_text.substr(begin, end - begin), *url});
           replaced = true;
         }
       }
@@ -366,7 +340,15 @@ class Extractor final : public HtmlHandler {
   std::string_view m_base;
   std::stop_token m_stop;
   BlockText m_text;
-  std::deque<LinkPair> m_pairs;  // moved into an exactly sized LinkData at the end
+  LinkData m_pairs;
+
+  struct JoinedAddress {
+    bool used = false;
+    bool rejected = false;
+    std::string href;
+    std::string url;
+  };
+  std::array<JoinedAddress, 64> m_joined;
 
   std::vector<Role> m_roles;  // of the open elements outside skipped ones
   int m_skipped = 0;          // depth inside a dropped or media element
@@ -381,10 +363,28 @@ class Extractor final : public HtmlHandler {
   std::vector<LinkElement> m_links;
 };
 
+// At least as many as the page can have link pairs: its "<a" in either case
+// before a character that ends a tag name (the parser makes no a element that
+// is not written so), and no more than one per 10 bytes, the least that a link
+// with an address and a text takes ("<a href=x>" around a text shared by the
+// links nested in it).
+std::size_t most_link_pairs(std::string_view html) {
+  std::size_t count = 0;
+  for (std::size_t i = html.find('<'); i != std::string_view::npos; i = html.find('<', i + 1)) {
+    if (i + 1 >= html.size() || (html[i + 1] != 'a' && html[i + 1] != 'A')) continue;
+    const char next = i + 2 < html.size() ? html[i + 2] : '\0';
+    const bool name_goes_on = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
+                              (next >= '0' && next <= '9') || next == ':' || next == '_' || next == '-' ||
+                              next == '.';
+    if (!name_goes_on) ++count;
+  }
+  return std::min(count, html.size() / 10);
+}
+
 }  // namespace
 
 PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop) {
-  Extractor extractor(base_url, stop);
+  Extractor extractor(base_url, most_link_pairs(html), stop);
   if (read_html(html, extractor, stop) == ReadEnd::stopped) throw ExtractionStopped();
   return extractor.finish();
 }

@@ -203,8 +203,12 @@ std::vector<std::string> wrap_paragraph(std::string_view paragraph, int width) {
 }
 
 std::string format_text(std::string_view text, int width) {
+  // Wrapping never lengthens the text but by a line feed per broken word (one
+  // per width at most) and by expanded tabs; reserving that much spares
+  // growing, which would hold the text twice for a while, on all but pages
+  // of many tabs.
   std::string out;
-  out.reserve(text.size() + text.size() / 16);
+  out.reserve(text.size() + text.size() / static_cast<std::size_t>(width) + 16);
   Wrapper wrapper(width);
   std::size_t line_count = 0;
   auto emit = [&](std::u32string_view line) {
