@@ -74,6 +74,10 @@ const bool g_libxml_counted = [] {
 // extraction and wrapping as the load worker does them (the page text and
 // pairs still held while the text is wrapped).
 void peak_per_page_byte(benchmark::State& state, const std::string& html) {
+  if (html.empty()) {
+    state.SkipWithError("no pages: set VELMORA_BENCH_PAGES to a folder of .html files");
+    return;
+  }
   double ratio = 0;
   for (auto _ : state) {
     const std::int64_t before = g_current.load();
