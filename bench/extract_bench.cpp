@@ -64,7 +64,7 @@ void extract_deep_nesting(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(extract_text(html, "http://host/dir/page.html"));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
 }
-BENCHMARK(extract_deep_nesting)->Arg(10000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(extract_deep_nesting)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

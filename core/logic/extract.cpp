@@ -1,11 +1,16 @@
 // Turns HTML into the plain text the browser shows, with link and media markers.
 #include "core/logic/extract.h"
 
-#include <libxml/tree.h>
-
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <array>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <vector>
 
+#include "core/logic/block_text.h"
 #include "core/logic/html_document.h"
 #include "core/logic/text_space.h"
 #include "core/logic/url.h"
@@ -24,36 +29,31 @@ enum class Role : unsigned char {
   hides_strings,  // rt, rp, template: the strings directly below count as no text
 };
 
-bool named(const xmlChar* name, const char* literal) {
-  return std::strcmp(reinterpret_cast<const char*>(name), literal) == 0;
-}
-
-Role role_of(const xmlNode* element) {
-  const xmlChar* name = element->name;
-  if (name == nullptr) return Role::plain;
+Role role_of(std::string_view name) {
+  if (name.empty()) return Role::plain;
   switch (name[0]) {
     case 'a':
-      if (name[1] == '\0') return Role::link;
-      if (named(name, "audio")) return Role::media;
+      if (name.size() == 1) return Role::link;
+      if (name == "audio") return Role::media;
       break;
     case 'i':
-      if (named(name, "img") || named(name, "iframe")) return Role::media;
+      if (name == "img" || name == "iframe") return Role::media;
       break;
     case 'p':
-      if (named(name, "pre")) return Role::keeps_blanks;
+      if (name == "pre") return Role::keeps_blanks;
       break;
     case 'r':
-      if (named(name, "rt") || named(name, "rp")) return Role::hides_strings;
+      if (name == "rt" || name == "rp") return Role::hides_strings;
       break;
     case 's':
-      if (named(name, "script") || named(name, "style")) return Role::dropped;
+      if (name == "script" || name == "style") return Role::dropped;
       break;
     case 't':
-      if (named(name, "textarea")) return Role::keeps_blanks;
-      if (named(name, "template")) return Role::hides_strings;
+      if (name == "textarea") return Role::keeps_blanks;
+      if (name == "template") return Role::hides_strings;
       break;
     case 'v':
-      if (named(name, "video")) return Role::media;
+      if (name == "video") return Role::media;
       break;
     default:
       break;
@@ -61,227 +61,27 @@ Role role_of(const xmlNode* element) {
   return Role::plain;
 }
 
-std::optional<std::string> attribute(const xmlNode* element, const char* name) {
-  for (const xmlAttr* attr = element->properties; attr != nullptr; attr = attr->next) {
-    if (!named(attr->name, name)) continue;
-    const xmlNode* value = attr->children;
-    if (value == nullptr) return std::string();  // written without a value
-    if (value->next == nullptr && value->type == XML_TEXT_NODE && value->content != nullptr)
-      return std::string(reinterpret_cast<const char*>(value->content));
-    xmlChar* joined = xmlNodeListGetString(element->doc, value, 1);
-    std::string result = joined != nullptr ? reinterpret_cast<const char*>(joined) : "";
-    xmlFree(joined);
-    return result;
-  }
+// The first attribute of that name: "" when written without a value.
+std::optional<std::string_view> attribute(const char* const* attributes, const char* name) {
+  if (attributes == nullptr) return std::nullopt;
+  for (; attributes[0] != nullptr; attributes += 2)
+    if (std::strcmp(attributes[0], name) == 0)
+      return attributes[1] != nullptr ? std::string_view(attributes[1]) : std::string_view();
   return std::nullopt;
 }
 
-std::string media_marker(const xmlNode* element) {
-  std::string kind = reinterpret_cast<const char*>(element->name);
-  for (char& c : kind)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return "[" + kind + ": " + attribute(element, "alt").value_or("No description") + "]";
+std::string media_marker(std::string_view name, const char* const* attributes) {
+  std::string marker = "[";
+  for (char c : name) marker += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  marker += ": ";
+  marker += attribute(attributes, "alt").value_or("No description");
+  marker += ']';
+  return marker;
 }
 
-// A string of the document that is not white space alone: its trimmed bounds
-// in the collected text and the innermost link around it.
-struct Piece {
-  std::size_t begin;
-  std::size_t end;
-  int link;
-};
-
-// One a element, in document order: the pieces inside it are
-// [first_piece, end_piece); parent is the nearest enclosing a.
-struct LinkElement {
-  std::string href;  // empty when missing or empty
-  std::size_t first_piece;
-  std::size_t end_piece;
-  int parent;
-};
-
-// Everything the text needs from the tree, so that the tree can go before
-// any address is joined.
-struct Collected {
-  std::string text;  // every string in document order, nothing between them
-  std::vector<Piece> pieces;
-  std::vector<LinkElement> links;
-};
-
-bool ascii_blank_only(const char* s, std::size_t length, bool& has_line_feed) {
-  has_line_feed = false;
-  for (std::size_t i = 0; i < length; ++i) {
-    switch (s[i]) {
-      case '\n':
-        has_line_feed = true;
-        break;
-      case ' ':
-      case '\t':
-      case '\f':
-      case '\r':
-        break;
-      default:
-        return false;
-    }
-  }
-  return true;
-}
-
-class Collector {
- public:
-  Collected take(xmlDoc* doc) {
-    walk(reinterpret_cast<xmlNode*>(doc));
-    return std::move(m_out);
-  }
-
- private:
-  // Pre-order walk over parent and sibling pointers, so depth costs no stack.
-  void walk(xmlNode* root) {
-    xmlNode* node = root->children;
-    while (node != nullptr) {
-      if (node->type == XML_ELEMENT_NODE) {
-        const bool entered = enter(node);
-        if (entered && node->children != nullptr) {
-          node = node->children;
-          continue;
-        }
-        if (entered) leave(node);
-      } else if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-        add_string(node);
-      }
-      while (node->next == nullptr) {
-        node = node->parent;
-        if (node == nullptr || node == root) return;
-        leave(node);
-      }
-      node = node->next;
-    }
-  }
-
-  // Returns whether the element's children are to be visited, and leave()
-  // called after them; dropped and media elements are done here.
-  bool enter(xmlNode* element) {
-    switch (role_of(element)) {
-      case Role::dropped:
-        return false;
-      case Role::media:
-        add_piece(media_marker(element));
-        return false;
-      case Role::link:
-        m_out.links.push_back({attribute(element, "href").value_or(""), m_out.pieces.size(), 0, m_open_link});
-        m_open_link = static_cast<int>(m_out.links.size() - 1);
-        break;
-      case Role::keeps_blanks:
-        ++m_keep_blanks;
-        break;
-      case Role::hides_strings:
-        ++m_hidden;
-        break;
-      case Role::plain:
-        break;
-    }
-    return true;
-  }
-
-  void leave(const xmlNode* element) {
-    switch (role_of(element)) {
-      case Role::link: {
-        LinkElement& link = m_out.links[static_cast<std::size_t>(m_open_link)];
-        link.end_piece = m_out.pieces.size();
-        m_open_link = link.parent;
-        break;
-      }
-      case Role::keeps_blanks:
-        --m_keep_blanks;
-        break;
-      case Role::hides_strings:
-        --m_hidden;
-        break;
-      default:
-        break;
-    }
-  }
-
-  void add_string(const xmlNode* node) {
-    if (m_hidden > 0 || node->content == nullptr) return;
-    const char* content = reinterpret_cast<const char*>(node->content);
-    const std::size_t length = std::strlen(content);
-    if (length == 0) return;
-    bool has_line_feed = false;
-    if (m_keep_blanks == 0 && ascii_blank_only(content, length, has_line_feed)) {
-      // A string of ASCII blanks alone stands for one line feed or one blank.
-      m_out.text += has_line_feed ? '\n' : ' ';
-      return;
-    }
-    add_piece(std::string_view(content, length));
-  }
-
-  void add_piece(std::string_view content) {
-    const std::size_t start = m_out.text.size();
-    m_out.text += content;
-    const Trimmed trimmed = trim_bounds(content);
-    if (trimmed.begin == trimmed.end) return;
-    m_out.pieces.push_back({start + trimmed.begin, start + trimmed.end, m_open_link});
-  }
-
-  Collected m_out;
-  int m_open_link = -1;
-  int m_keep_blanks = 0;
-  int m_hidden = 0;
-};
-
-}  // namespace
-
-PageText extract_text(std::string_view html, std::string_view base_url) {
-  Collected doc;
-  if (HtmlDocument tree = parse_html(html)) doc = Collector().take(tree.get());
-
-  PageText page;
-  // For each a: the outermost link element around it (itself included) that
-  // became a marker, or -1; and the pair its marker shows.
-  std::vector<int> marker_of(doc.links.size(), -1);
-  std::vector<std::size_t> pair_of(doc.links.size(), 0);
-  for (std::size_t i = 0; i < doc.links.size(); ++i) {
-    const LinkElement& link = doc.links[i];
-    bool replaced = false;
-    if (!link.href.empty()) {
-      // Joined before the text is looked at, so a bad address fails even a textless link.
-      std::string url = urljoin(base_url, link.href);
-      if (link.first_piece < link.end_piece) {
-        const std::size_t begin = doc.pieces[link.first_piece].begin;
-        const std::size_t end = doc.pieces[link.end_piece - 1].end;
-        pair_of[i] = page.links.size();
-        page.links.push_back({doc.text.substr(begin, end - begin), std::move(url)});
-        replaced = true;
-      }
-    }
-    const int outer = link.parent >= 0 ? marker_of[static_cast<std::size_t>(link.parent)] : -1;
-    marker_of[i] = outer >= 0 ? outer : (replaced ? static_cast<int>(i) : -1);
-  }
-
-  std::string joined;
-  joined.reserve(doc.text.size());
-  int last_marker = -1;
-  for (const Piece& piece : doc.pieces) {
-    const int marker = piece.link >= 0 ? marker_of[static_cast<std::size_t>(piece.link)] : -1;
-    if (marker >= 0 && marker == last_marker) continue;  // the rest of a link already shown
-    if (!joined.empty()) joined += '\n';
-    if (marker >= 0) {
-      joined += "[LINK:";
-      joined += page.links[pair_of[static_cast<std::size_t>(marker)]].text;
-      joined += ']';
-    } else {
-      joined.append(doc.text, piece.begin, piece.end - piece.begin);
-    }
-    last_marker = marker;
-  }
-  page.text = collapse_blank_lines(joined);
-  return page;
-}
-
-std::string collapse_blank_lines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Appends text to out with "\n\s*\n" replaced by "\n\n" (Unicode white space).
+template <typename Out>
+void append_collapsed(Out& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t line_feed = text.find('\n', i);
@@ -301,10 +101,298 @@ std::string collapse_blank_lines(std::string_view text) {
       out.append(text.substr(line_feed, run_end - line_feed));
       i = run_end;
     } else {
-      out += "\n\n";
+      out.append("\n\n");
       i = last_line_feed + 1;
     }
   }
+}
+
+bool ascii_blank_only(std::string_view s, bool& has_line_feed) {
+  has_line_feed = false;
+  for (char c : s) {
+    switch (c) {
+      case '\n':
+        has_line_feed = true;
+        break;
+      case ' ':
+      case '\t':
+      case '\f':
+      case '\r':
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// A string inside the outermost open link that is not white space alone: its
+// trimmed bounds in the link's collected text and the innermost link around it.
+struct Piece {
+  std::uint32_t begin;
+  std::uint32_t end;
+  std::int32_t link;
+};
+
+// One a element inside the outermost open link, in document order: the pieces
+// inside it are [first_piece, end_piece); parent is the nearest enclosing a.
+struct LinkElement {
+  std::uint32_t href_begin;  // in the hrefs of the open link; empty when missing or empty
+  std::uint32_t href_length;
+  std::uint32_t first_piece;
+  std::uint32_t end_piece;
+  std::int32_t parent;
+  std::int32_t marker = -1;  // the link whose marker shows this one's text, once resolved
+};
+
+// Builds the page text as the document streams past. Text outside links goes
+// straight to the page text; what lies inside a link is kept only until the
+// outermost link closes, since only then is it known which links get markers.
+class Extractor final : public HtmlHandler {
+ public:
+  Extractor(std::string_view base_url, std::size_t most_links, std::stop_token stop)
+      : m_base(base_url), m_stop(std::move(stop)) {
+    // Reserved at once, since growing the pairs would hold two copies of them
+    // for a while.
+    m_pairs.reserve(most_links);
+  }
+
+  void start_element(std::string_view name, const char* const* attributes) override {
+    if (m_skipped > 0) {
+      ++m_skipped;
+      return;
+    }
+    const Role role = role_of(name);
+    switch (role) {
+      case Role::dropped:
+        m_skipped = 1;
+        return;
+      case Role::media:
+        add_piece(media_marker(name, attributes));
+        m_skipped = 1;
+        return;
+      case Role::link:
+        open_link(attribute(attributes, "href").value_or(""));
+        break;
+      case Role::keeps_blanks:
+        ++m_keep_blanks;
+        break;
+      case Role::hides_strings:
+        ++m_hidden;
+        break;
+      case Role::plain:
+        break;
+    }
+    m_roles.push_back(role);
+  }
+
+  void end_element() override {
+    if (m_skipped > 0) {
+      --m_skipped;
+      return;
+    }
+    const Role role = m_roles.back();
+    m_roles.pop_back();
+    switch (role) {
+      case Role::link:
+        close_link();
+        break;
+      case Role::keeps_blanks:
+        --m_keep_blanks;
+        break;
+      case Role::hides_strings:
+        --m_hidden;
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool wants_text() const override { return m_skipped == 0 && m_hidden == 0; }
+
+  void text(std::string_view content) override {
+    bool has_line_feed = false;
+    if (m_keep_blanks == 0 && ascii_blank_only(content, has_line_feed)) {
+      // A string of ASCII blanks alone stands for one line feed or one blank,
+      // which only a link's text can show.
+      if (m_open_link >= 0) m_link_text += has_line_feed ? '\n' : ' ';
+      return;
+    }
+    add_piece(content);
+  }
+
+  PageText finish() {
+    PageText page;
+    page.text = m_text.take();
+    // Only a page with many a tags that give no pair (in scripts, say) leaves much unused.
+    if (m_pairs.capacity() - m_pairs.size() > m_pairs.size() / 4 + 64) m_pairs.shrink_to_fit();
+    page.links = std::move(m_pairs);
+    return page;
+  }
+
+ private:
+  void check_stop() const {
+    if (m_stop.stop_requested()) throw ExtractionStopped();
+  }
+
+  static std::uint32_t offset(std::size_t value) {
+    if (value > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("page too large to extract");
+    return static_cast<std::uint32_t>(value);
+  }
+
+  // Each marker, and each string outside markers, is a line of its own.
+  void emit_line(std::string_view prefix, std::string_view line, std::string_view suffix) {
+    if (!m_text.empty()) m_text.append('\n');
+    m_text.append(prefix);
+    append_collapsed(m_text, line);
+    m_text.append(suffix);
+  }
+
+  void add_piece(std::string_view content) {
+    const Trimmed trimmed = trim_bounds(content);
+    if (m_open_link < 0) {
+      if (trimmed.begin != trimmed.end) emit_line({}, content.substr(trimmed.begin, trimmed.end - trimmed.begin), {});
+      return;
+    }
+    const std::size_t start = m_link_text.size();
+    m_link_text += content;
+    offset(m_link_text.size());
+    if (trimmed.begin == trimmed.end) return;
+    m_pieces.push_back({static_cast<std::uint32_t>(start + trimmed.begin),
+                        static_cast<std::uint32_t>(start + trimmed.end), m_open_link});
+  }
+
+  void open_link(std::string_view href) {
+    if (m_open_link < 0) {
+      m_link_text.clear();
+      m_hrefs.clear();
+      m_pieces.clear();
+      m_links.clear();
+    }
+    const std::uint32_t href_begin = offset(m_hrefs.size());
+    m_hrefs += href;
+    m_links.push_back({href_begin, static_cast<std::uint32_t>(href.size()), offset(m_pieces.size()), 0,
+                       m_open_link});
+    m_open_link = static_cast<std::int32_t>(m_links.size() - 1);
+  }
+
+  void close_link() {
+    LinkElement& link = m_links[static_cast<std::size_t>(m_open_link)];
+    link.end_piece = static_cast<std::uint32_t>(m_pieces.size());
+    m_open_link = link.parent;
+    if (m_open_link < 0) resolve_links();
+  }
+
+  // urljoin(base, href), or null for an address urljoin rejects, which costs
+  // its link the pair and not the page its text. Pages repeat their addresses
+  // (menus, "more" links), so recent ones are remembered.
+  const std::string* joined(std::string_view href) {
+    JoinedAddress& slot = m_joined[std::hash<std::string_view>()(href) % m_joined.size()];
+    if (!slot.used || slot.href != href) {
+      slot.used = true;
+      slot.href = href;
+      try {
+        slot.url = urljoin(m_base, href);
+        slot.rejected = false;
+      } catch (const std::invalid_argument&) {
+        slot.rejected = true;
+      }
+    }
+    return slot.rejected ? nullptr : &slot.url;
+  }
+
+  // The outermost link has closed: pairs for every link inside it, in document
+  // order (outer before inner), then its lines.
+  void resolve_links() {
+    for (std::size_t i = 0; i < m_links.size(); ++i) {
+      if (i % 4096 == 0) check_stop();
+      LinkElement& link = m_links[i];
+      bool replaced = false;
+      if (link.href_length > 0 && link.first_piece < link.end_piece) {
+        if (const std::string* url = joined(std::string_view(m_hrefs).substr(link.href_begin, link.href_length))) {
+          const std::size_t begin = m_pieces[link.first_piece].begin;
+          const std::size_t end = m_pieces[link.end_piece - 1].end;
+          m_pairs.push_back({m_link_text.substr(begin, end - begin), *url});
+          replaced = true;
+        }
+      }
+      const std::int32_t outer = link.parent >= 0 ? m_links[static_cast<std::size_t>(link.parent)].marker : -1;
+      link.marker = outer >= 0 ? outer : (replaced ? static_cast<std::int32_t>(i) : -1);
+    }
+    std::int32_t last_marker = -1;
+    for (std::size_t p = 0; p < m_pieces.size(); ++p) {
+      if (p % 4096 == 0) check_stop();
+      const Piece& piece = m_pieces[p];
+      const std::int32_t marker = m_links[static_cast<std::size_t>(piece.link)].marker;
+      if (marker >= 0 && marker == last_marker) continue;  // the rest of a link already shown
+      if (marker >= 0) {
+        const LinkElement& shown = m_links[static_cast<std::size_t>(marker)];
+        const std::size_t begin = m_pieces[shown.first_piece].begin;
+        const std::size_t end = m_pieces[shown.end_piece - 1].end;
+        emit_line("[LINK:", std::string_view(m_link_text).substr(begin, end - begin), "]");
+      } else {
+        emit_line({}, std::string_view(m_link_text).substr(piece.begin, piece.end - piece.begin), {});
+      }
+      last_marker = marker;
+    }
+  }
+
+  std::string_view m_base;
+  std::stop_token m_stop;
+  BlockText m_text;
+  LinkData m_pairs;
+
+  struct JoinedAddress {
+    bool used = false;
+    bool rejected = false;
+    std::string href;
+    std::string url;
+  };
+  std::array<JoinedAddress, 64> m_joined;
+
+  std::vector<Role> m_roles;  // of the open elements outside skipped ones
+  int m_skipped = 0;          // depth inside a dropped or media element
+  int m_keep_blanks = 0;
+  int m_hidden = 0;
+
+  // What lies inside the outermost open link.
+  std::int32_t m_open_link = -1;  // innermost open link
+  std::string m_link_text;        // every string in document order, nothing between them
+  std::string m_hrefs;
+  std::vector<Piece> m_pieces;
+  std::vector<LinkElement> m_links;
+};
+
+// At least as many as the page can have link pairs: its "<a" in either case
+// before a character that ends a tag name (the parser makes no a element that
+// is not written so), and no more than one per 10 bytes, the least that a link
+// with an address and a text takes ("<a href=x>" around a text shared by the
+// links nested in it).
+std::size_t most_link_pairs(std::string_view html) {
+  std::size_t count = 0;
+  for (std::size_t i = html.find('<'); i != std::string_view::npos; i = html.find('<', i + 1)) {
+    if (i + 1 >= html.size() || (html[i + 1] != 'a' && html[i + 1] != 'A')) continue;
+    const char next = i + 2 < html.size() ? html[i + 2] : '\0';
+    const bool name_goes_on = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
+                              (next >= '0' && next <= '9') || next == ':' || next == '_' || next == '-' ||
+                              next == '.';
+    if (!name_goes_on) ++count;
+  }
+  return std::min(count, html.size() / 10);
+}
+
+}  // namespace
+
+PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop) {
+  Extractor extractor(base_url, most_link_pairs(html), stop);
+  if (read_html(html, extractor, stop) == ReadEnd::stopped) throw ExtractionStopped();
+  return extractor.finish();
+}
+
+std::string collapse_blank_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_collapsed(out, text);
   return out;
 }
 

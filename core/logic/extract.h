@@ -1,6 +1,8 @@
 // Turns HTML into the plain text the browser shows, with link and media markers.
 #pragma once
 
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -13,15 +15,21 @@ struct PageText {
   LinkData links;
 };
 
+// The extraction gave up because it was asked to stop.
+struct ExtractionStopped : std::runtime_error {
+  ExtractionStopped() : std::runtime_error("extraction stopped") {}
+};
+
 // Extracts the text of a page and its links. `html` is valid UTF-8; `base_url`
 // is the address that was requested. Scripts and styles are dropped; img,
 // video, audio and iframe become "[KIND: alt]" ("No description" without alt);
-// each a with a non-empty href and non-blank text becomes "[LINK:text]" and a
-// pair (text, urljoin(base_url, href)). Text nodes are trimmed and joined by
-// line feeds, and runs of blank lines inside one node are collapsed.
-// Throws what urljoin throws for an href it rejects. Never recurses, so any
-// depth of nesting is safe.
-PageText extract_text(std::string_view html, std::string_view base_url);
+// each a with a non-empty href that urljoin accepts and with non-blank text
+// becomes "[LINK:text]" and a pair (text, urljoin(base_url, href)); an href
+// that urljoin rejects leaves its text plain, as a link without href does.
+// Text nodes are trimmed and joined by line feeds, and runs of blank lines
+// inside one node are collapsed. Throws ExtractionStopped soon after `stop` is
+// requested, from any thread. Never recurses, so any depth of nesting is safe.
+PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop = {});
 
 // Replaces each line feed, run of white space holding further line feeds, and
 // last of those line feeds by two line feeds ("\n\s*\n" -> "\n\n" with Unicode

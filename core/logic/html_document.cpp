@@ -1,13 +1,16 @@
-// Builds a libxml2 tree from a page's HTML, holding the characters a reader of the page expects.
+// Reads a page's HTML with libxml2 and reports its elements and text nodes in document
+// order, as the parser's tree would hold them, without building that tree.
 #include "core/logic/html_document.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -154,8 +157,6 @@ void init_libxml_once() {
 
 }  // namespace
 
-void XmlDocFree::operator()(_xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
-
 std::string prepare_html_input(std::string_view html) {
   std::string out;
   out.reserve(html.size() + 16);
@@ -196,7 +197,139 @@ bool needs_preparation(std::string_view html) {
   return false;
 }
 
-HtmlDocument parse_html(std::string_view html) {
+namespace {
+
+// Runs libxml2's HTML parser with callbacks of its own in place of the tree
+// builder, and does what the tree builder does that shows in the tree: it joins
+// adjacent text into one node and drops text outside every element. The parser
+// itself reads its tree only to decide whether blanks open an implied
+// paragraph, which they can do only where no element, or html or head, is
+// open, and that it decides before it looks at the tree; blanks are always
+// passed on as text.
+class Reader {
+ public:
+  Reader(HtmlHandler& handler, std::stop_token stop) : m_handler(handler), m_stop(std::move(stop)) {}
+
+  ReadEnd run(std::string_view input) {
+    // libxml2 reads its own copy of the input, freed with the context.
+    m_ctxt = xmlCreateMemoryParserCtxt(input.data(), static_cast<int>(input.size()));
+    if (m_ctxt == nullptr) throw std::bad_alloc();
+    struct Release {
+      xmlParserCtxtPtr ctxt;
+      ~Release() { xmlFreeParserCtxt(ctxt); }
+    } release{m_ctxt};
+    *m_ctxt->sax = handler_table();
+    m_ctxt->_private = this;
+    m_ctxt->userData = m_ctxt;
+    // HUGE lifts the nesting and text-size limits, without which deep pages
+    // silently come out empty. The body was decoded as UTF-8 before, whatever
+    // the page says of itself, so no encoding is named and none is switched to.
+    htmlCtxtUseOptions(m_ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                   HTML_PARSE_NONET | XML_PARSE_HUGE | HTML_PARSE_IGNORE_ENC);
+    m_ctxt->html = 1;
+    htmlParseDocument(m_ctxt);
+    if (m_error) std::rethrow_exception(m_error);
+    if (m_stopped) return ReadEnd::stopped;
+    if (m_ctxt->errNo == XML_ERR_NO_MEMORY) throw std::bad_alloc();
+    flush();
+    // An unfinished start tag at the very end is left open without its end
+    // callback; close what is still open so that the events stay balanced.
+    for (; m_depth > 0; --m_depth) m_handler.end_element();
+    return ReadEnd::complete;
+  }
+
+ private:
+  enum class Pending : unsigned char { none, text, cdata };
+
+  static xmlSAXHandler handler_table() {
+    xmlSAXHandler sax{};
+    sax.startElement = [](void* ctx, const xmlChar* name, const xmlChar** attributes) {
+      guarded(ctx, [&](Reader& r) { r.start_element(name, attributes); });
+    };
+    sax.endElement = [](void* ctx, const xmlChar*) { guarded(ctx, [](Reader& r) { r.end_element(); }); };
+    sax.characters = [](void* ctx, const xmlChar* text, int length) {
+      guarded(ctx, [&](Reader& r) { r.add_text(Pending::text, text, length); });
+    };
+    sax.cdataBlock = [](void* ctx, const xmlChar* text, int length) {
+      guarded(ctx, [&](Reader& r) { r.add_text(Pending::cdata, text, length); });
+    };
+    sax.comment = [](void* ctx, const xmlChar*) { guarded(ctx, [](Reader& r) { r.flush(); }); };
+    sax.processingInstruction = [](void* ctx, const xmlChar*, const xmlChar*) {
+      guarded(ctx, [](Reader& r) { r.flush(); });
+    };
+    // Called for every parse error: a long run of broken markup gives no other
+    // callback, and the stop must still be noticed.
+    sax.serror = [](void* ctx, xmlErrorPtr) { guarded(ctx, [](Reader&) {}); };
+    sax.initialized = XML_SAX2_MAGIC;
+    return sax;
+  }
+
+  // Callbacks come from C: nothing may be thrown through libxml2, so an error
+  // stops the parse and is rethrown once the parser has returned.
+  template <typename Body>
+  static void guarded(void* ctx, Body&& body) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    Reader& reader = *static_cast<Reader*>(ctxt->_private);
+    if (reader.m_stopped || reader.m_error) return;
+    if (reader.m_stop.stop_requested()) {
+      reader.m_stopped = true;
+      xmlStopParser(ctxt);
+      return;
+    }
+    try {
+      body(reader);
+    } catch (...) {
+      reader.m_error = std::current_exception();
+      xmlStopParser(ctxt);
+    }
+  }
+
+  void start_element(const xmlChar* name, const xmlChar** attributes) {
+    flush();
+    m_handler.start_element(reinterpret_cast<const char*>(name),
+                            reinterpret_cast<const char* const*>(attributes));
+    ++m_depth;
+  }
+
+  void end_element() {
+    if (m_depth == 0) return;
+    flush();
+    --m_depth;
+    m_handler.end_element();
+  }
+
+  void add_text(Pending kind, const xmlChar* text, int length) {
+    if (m_depth == 0) return;  // outside every element the tree keeps no text
+    if (m_pending != kind) {
+      flush();
+      m_pending = kind;
+      m_wanted = m_handler.wants_text();
+    }
+    if (m_wanted && length > 0) m_buffer.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+  }
+
+  void flush() {
+    if (m_pending == Pending::none) return;
+    m_pending = Pending::none;
+    if (m_buffer.empty()) return;
+    m_handler.text(m_buffer);
+    m_buffer.clear();
+  }
+
+  HtmlHandler& m_handler;
+  std::stop_token m_stop;
+  xmlParserCtxtPtr m_ctxt = nullptr;
+  std::size_t m_depth = 0;  // open elements
+  Pending m_pending = Pending::none;
+  bool m_wanted = false;
+  std::string m_buffer;  // the text node being read
+  bool m_stopped = false;
+  std::exception_ptr m_error;
+};
+
+}  // namespace
+
+ReadEnd read_html(std::string_view html, HtmlHandler& handler, std::stop_token stop) {
   init_libxml_once();
   std::string prepared;
   std::string_view input = html;
@@ -204,15 +337,9 @@ HtmlDocument parse_html(std::string_view html) {
     prepared = prepare_html_input(html);
     input = prepared;
   }
-  if (input.empty()) return nullptr;
+  if (input.empty()) return ReadEnd::complete;
   if (input.size() > static_cast<std::size_t>(INT_MAX)) throw std::length_error("page too large to parse");
-  // HUGE lifts the nesting and text-size limits, without which deep pages
-  // silently come out empty; blanks are kept because they join link texts.
-  const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                      HTML_PARSE_NONET | XML_PARSE_HUGE;
-  HtmlDocument doc(htmlReadMemory(input.data(), static_cast<int>(input.size()), nullptr, "UTF-8", options));
-  if (!doc) throw std::bad_alloc();
-  return doc;
+  return Reader(handler, std::move(stop)).run(input);
 }
 
 }  // namespace velmora

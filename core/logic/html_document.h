@@ -1,36 +1,54 @@
-// Builds a libxml2 tree from a page's HTML, holding the characters a reader of the page expects.
+// Reads a page's HTML with libxml2 and reports its elements and text nodes in document
+// order, as the parser's tree would hold them, without building that tree.
 #pragma once
 
-#include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
-struct _xmlDoc;
-
 namespace velmora {
 
-struct XmlDocFree {
-  void operator()(_xmlDoc* doc) const noexcept;
-};
-
-// Owns a parsed document; frees it on every path out of its scope.
-using HtmlDocument = std::unique_ptr<_xmlDoc, XmlDocFree>;
-
-// Rewrites the page so that libxml2's tree gets the characters that HTML
-// readers give: NUL becomes U+FFFD; a leading byte-order mark stays as U+FEFF
-// text; numeric character references 128..159 name their windows-1252
-// characters, while 0, surrogates and values beyond U+10FFFF give U+FFFD; and
-// the named references HTML reads without ";" (&nbsp, &amp, &copy ...), or only
-// in upper case (&AMP;), are read where no letter, digit, ".", "-" follows.
+// Rewrites the page so that libxml2 reads the characters that HTML readers
+// give: NUL becomes U+FFFD; a leading byte-order mark stays as U+FEFF text;
+// numeric character references 128..159 name their windows-1252 characters,
+// while 0, surrogates and values beyond U+10FFFF give U+FFFD; and the named
+// references HTML reads without ";" (&nbsp, &amp, &copy ...), or only in upper
+// case (&AMP;), are read where no letter, digit, ".", "-" follows.
 std::string prepare_html_input(std::string_view html);
 
 // Whether prepare_html_input would change anything.
 bool needs_preparation(std::string_view html);
 
-// Parses UTF-8 HTML leniently: malformed markup is repaired, any nesting depth
-// is kept, nothing is printed and nothing is fetched. Empty input gives null.
-// Throws std::length_error for a page too large for libxml2 (2 GiB or more)
-// and std::bad_alloc when libxml2 runs out of memory.
-HtmlDocument parse_html(std::string_view html);
+// What read_html reports, on the thread that called read_html. Events are
+// balanced: every start_element is followed by its end_element, children in
+// between. Any of them may throw; the parse then stops and read_html rethrows.
+class HtmlHandler {
+ public:
+  virtual ~HtmlHandler() = default;
+
+  // `name` is lower case; `attributes` holds name, value pairs up to a null
+  // name (or is null), a value being null for an attribute written without
+  // one. Only the first of repeated attributes is kept. Both are valid only
+  // during the call.
+  virtual void start_element(std::string_view name, const char* const* attributes) = 0;
+  virtual void end_element() = 0;
+
+  // Asked when a text node starts: whether text() is wanted for it.
+  virtual bool wants_text() const = 0;
+
+  // One whole, non-empty text node (or CDATA section), entities decoded:
+  // text the parser delivers in pieces comes here once, joined.
+  virtual void text(std::string_view content) = 0;
+};
+
+enum class ReadEnd { complete, stopped };
+
+// Parses valid UTF-8 HTML leniently: malformed markup is repaired, any nesting
+// depth is kept, nothing is printed, nothing is fetched, and the encoding a
+// page names for itself is ignored. Gives up and returns ReadEnd::stopped soon
+// after `stop` is requested. Empty input reports nothing. Throws
+// std::length_error for a page too large for libxml2 (2 GiB or more),
+// std::bad_alloc when libxml2 runs out of memory, and what the handler throws.
+ReadEnd read_html(std::string_view html, HtmlHandler& handler, std::stop_token stop = {});
 
 }  // namespace velmora

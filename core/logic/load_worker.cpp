@@ -11,32 +11,45 @@
 
 namespace velmora {
 
-PageText run_parse_task(MessageQueue& queue, std::function<PageText()> task,
+PageText run_parse_task(MessageQueue& queue, std::function<PageText(std::stop_token)> task,
                         std::chrono::milliseconds limit) {
   queue.post_status("2/3 Parsing Webpage Data...");
-  std::packaged_task<PageText()> packaged(std::move(task));
+  std::stop_source stop;
+  std::packaged_task<PageText(std::stop_token)> packaged(std::move(task));
   std::future<PageText> result = packaged.get_future();
   // A thread of its own for every page, so a task that overruns never holds up a later one.
-  std::thread runner(std::move(packaged));
+  std::thread runner(std::move(packaged), stop.get_token());
   bool in_time = false;
   {
-    // The limit bounds only the waiting: the task always runs to its end, and the caller
-    // hears nothing before that, whichever way this block is left.
+    // The caller hears nothing before the task has ended, whichever way this
+    // block is left; past the limit the task is told to give up its work.
     struct Joiner {
       std::thread& thread;
-      ~Joiner() { thread.join(); }
-    } joiner{runner};
+      std::stop_source& stop;
+      ~Joiner() {
+        stop.request_stop();
+        thread.join();
+      }
+    } joiner{runner, stop};
     in_time = result.wait_for(limit) == std::future_status::ready;
   }
   if (!in_time) throw ParseTimeout();
   return result.get();
 }
 
+PageText run_parse_task(MessageQueue& queue, std::function<PageText()> task,
+                        std::chrono::milliseconds limit) {
+  return run_parse_task(
+      queue, [task = std::move(task)](std::stop_token) { return task(); }, limit);
+}
+
 PageText parse_page(MessageQueue& queue, const std::string& html, const std::string& base_url,
                     std::chrono::milliseconds limit) {
   // The references stay valid: run_parse_task returns only after the task has ended.
   return run_parse_task(
-      queue, [&html, &base_url] { return extract_text(html, base_url); }, limit);
+      queue,
+      [&html, &base_url](std::stop_token stop) { return extract_text(html, base_url, std::move(stop)); },
+      limit);
 }
 
 void fetch_and_parse(LoadContext& context, const std::string& url,

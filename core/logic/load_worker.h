@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 
 #include "core/logic/extract.h"
@@ -52,13 +53,19 @@ struct LoadContext {
 };
 
 // Posts "2/3 Parsing Webpage Data...", then runs `task` on a thread of its own
-// and waits at most `limit` for it. On time-out it still waits for the task to
-// end, drops its result and throws ParseTimeout; an error of the task is
-// rethrown unchanged.
+// and waits at most `limit` for it. At the limit it asks the task to stop
+// through its token, waits for it to end, drops whatever it gave and throws
+// ParseTimeout; an error of the task within the limit is rethrown unchanged.
+PageText run_parse_task(MessageQueue& queue, std::function<PageText(std::stop_token)> task,
+                        std::chrono::milliseconds limit);
+
+// The same for a task that cannot be asked to stop: after the limit it is still
+// waited for until it ends by itself.
 PageText run_parse_task(MessageQueue& queue, std::function<PageText()> task,
                         std::chrono::milliseconds limit);
 
-// parse_page: run_parse_task over extract_text(html, base_url).
+// parse_page: run_parse_task over extract_text(html, base_url), which stops
+// reading the page when the limit is reached.
 PageText parse_page(MessageQueue& queue, const std::string& html, const std::string& base_url,
                     std::chrono::milliseconds limit);
 

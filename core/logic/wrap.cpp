@@ -142,21 +142,11 @@ class Wrapper {
     return m_first_non_space >= c.begin + c.length;
   }
 
-  // Takes as much of the over-long chunk as fits in the line, preferring to end
-  // that part after a hyphen that has something other than hyphens before it.
+  // Takes as much of the over-long chunk as fits in the rest of the line; the
+  // remainder goes on to the following lines. No better place to break it,
+  // after a hyphen say, is looked for.
   Chunk break_long_chunk(Chunk& chunk, std::size_t line_length) const {
-    const std::size_t space_left = m_width - line_length;
-    std::size_t end = space_left;
-    std::size_t hyphen = space_left;
-    while (hyphen > 0 && m_text[chunk.begin + hyphen - 1] != U'-') --hyphen;
-    if (hyphen > 1) {  // the hyphen sits at offset hyphen - 1, which must be > 0
-      for (std::size_t i = 0; i + 1 < hyphen; ++i) {
-        if (m_text[chunk.begin + i] != U'-') {
-          end = hyphen;
-          break;
-        }
-      }
-    }
+    const std::size_t end = m_width - line_length;
     const Chunk head{chunk.begin, end};
     chunk.begin += end;
     chunk.length -= end;
@@ -213,8 +203,12 @@ std::vector<std::string> wrap_paragraph(std::string_view paragraph, int width) {
 }
 
 std::string format_text(std::string_view text, int width) {
+  // Wrapping never lengthens the text but by a line feed per broken word (one
+  // per width at most) and by expanded tabs; reserving that much spares
+  // growing, which would hold the text twice for a while, on all but pages
+  // of many tabs.
   std::string out;
-  out.reserve(text.size() + text.size() / 16);
+  out.reserve(text.size() + text.size() / static_cast<std::size_t>(width) + 16);
   Wrapper wrapper(width);
   std::size_t line_count = 0;
   auto emit = [&](std::u32string_view line) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,22 +195,38 @@ TEST(ExtractText, InvalidBytesDecodedFirst) {
   EXPECT_EQ(page.links, (LinkData{{"l", "http://host/\uFFFD"}}));
 }
 
-TEST(ExtractText, RejectedAddressFailsTheWholePage) {
-  const std::vector<std::string> pages = {
-      "<p>text</p><a href=\"http://[::1\">bad</a>",
-      "<a href=\"http://[::1\"></a><p>no text on the link, still joined</p>",
-      "<a href=/fine>ok</a><a href=\"http://a]/\">bad</a>",
-  };
-  for (const auto& html : pages) {
-    SCOPED_TRACE(html);
-    EXPECT_THROW(extract_text(html, k_base), std::invalid_argument);
-  }
+// One address that urljoin rejects costs that link its pair and marker, and
+// nothing else on the page.
+TEST(ExtractText, RejectedAddressLeavesItsTextPlain) {
+  expect_cases({
+      {"unbalanced bracket", "<p>text</p><a href=\"http://[::1\">bad</a>", "text\nbad", {}},
+      {"textless link with a bad address", "<a href=\"http://[::1\"></a><p>still shown</p>", "still shown", {}},
+      {"good link before a bad one", "<a href=/fine>ok</a><a href=\"http://a]/\">bad</a>", "[LINK:ok]\nbad",
+       {{"ok", "http://host/fine"}}},
+      {"bracketed host that is no address", "<a href=\"http://[foo]/x\">x</a><a href=/y>y</a>", "x\n[LINK:y]",
+       {{"y", "http://host/y"}}},
+      {"bad outer link shows the inner marker",
+       "<a href=\"http://[::1\">Out <div><a href=/in>In</a></div></a>", "Out\n[LINK:In]", {{"In", "http://host/in"}}},
+      {"bad inner link stays inside the outer marker",
+       "<a href=/o>Out <div><a href=\"http://[x\">In</a></div></a>", "[LINK:Out In]", {{"Out In", "http://host/o"}}},
+  });
+}
+
+TEST(ExtractText, StopsWhenAsked) {
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_THROW(extract_text(repeat("<p><a href=x>y</a></p>", 1000), k_base, stop.get_token()), ExtractionStopped);
+  // Nothing to read, nothing to stop.
+  EXPECT_EQ(extract_text("", k_base, stop.get_token()).text, "");
+  // A token that is never used changes nothing.
+  EXPECT_EQ(extract_text("<p>x</p>", k_base, std::stop_source().get_token()).text, "x");
 }
 
 TEST(ExtractText, DeepNestingNeitherCrashesNorStalls) {
   constexpr std::size_t depth = 300000;
   {
-    const PageText page = extract_text(repeat("<div>", depth) + "deep" + repeat("</div>", depth), k_base);
+    constexpr std::size_t million = 1'000'000;
+    const PageText page = extract_text(repeat("<div>", million) + "deep" + repeat("</div>", million), k_base);
     EXPECT_EQ(page.text, "deep");
   }
   {

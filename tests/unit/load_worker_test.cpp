@@ -84,6 +84,7 @@ TEST(FetchAndParse, PostsTheFormattedPage) {
       {"invalid UTF-8 becomes U+FFFD", "<p>caf\xE9 au lait \xF0\x9F</p>", 80,
        "caf\xEF\xBF\xBD au lait \xEF\xBF\xBD"},
       {"wrapped to the width", "<p>one two three four</p>", 10, "one two\nthree four"},
+      {"an address urljoin rejects leaves its link plain", "<a href=\"http://[::1/x\">x</a>", 80, "x"},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,14 +242,6 @@ TEST(FetchAndParse, PostsOneErrorMessage) {
        30'000ms,
        {kDownloading},
        "Something unexpected happened: "},
-      {"extraction fails",
-       "/page",
-       "<a href=\"http://[::1/x\">x</a>",
-       true,
-       {},
-       30'000ms,
-       {kDownloading, kParsing},
-       "Something unexpected happened: Invalid IPv6 URL"},
       {"extraction times out",
        "/page",
        large_page(),
@@ -389,6 +382,38 @@ TEST(RunParseTask, TimeOutIsReportedOnlyAfterTheTaskEnded) {
     EXPECT_TRUE(finished_when_reported);
     EXPECT_EQ(what, "Could not get website text.");
   }
+}
+
+// A task that works until it is told to stop: at the limit it is told, and the
+// time-out comes once it has ended.
+TEST(RunParseTask, AsksTheTaskToStopAtTheLimit) {
+  MessageQueue queue;
+  std::atomic<bool> saw_stop{false};
+  auto task = [&](std::stop_token stop) -> PageText {
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock lock(mutex);
+    stopped.wait(lock, stop, [] { return false; });
+    saw_stop = stop.stop_requested();
+    throw ExtractionStopped();
+  };
+  try {
+    run_parse_task(queue, task, 20ms);
+    ADD_FAILURE() << "no time-out";
+  } catch (const ParseTimeout& timeout) {
+    EXPECT_STREQ(timeout.what(), "Could not get website text.");
+  }
+  EXPECT_TRUE(saw_stop.load());
+  EXPECT_EQ(outline(drain(queue)), std::vector<std::string>{"status:" + kParsing});
+}
+
+// Far more page than the limit allows: the extraction gives up at the limit
+// instead of reading on.
+TEST(ParsePage, GivesUpOnAPageTooLargeForTheLimit) {
+  MessageQueue queue;
+  std::string html;
+  for (int i = 0; i < 1'000'000; ++i) html += "<a href=x>y</a>";
+  EXPECT_THROW(parse_page(queue, html, "http://host/dir/page.html", 1ms), ParseTimeout);
 }
 
 TEST(ParsePage, ExtractsAgainstTheBaseAddress) {

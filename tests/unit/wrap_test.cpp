@@ -53,7 +53,11 @@ TEST(WrapParagraph, MatchesReferenceWrapping) {
       {"trailing   ", 80, {"trailing"}},
       {"\x0b""\x0c""", 80, {}},
       {"under_score-word", 8, {"under_sc", "ore-word"}},
-      {"²-foo bar", 3, {"²-", "foo", "bar"}},
+      {"²-foo bar", 3, {"²-f", "oo", "bar"}},
+      // An over-long chunk fills the rest of the line, wherever its hyphens are.
+      {"ab cdefghij", 5, {"ab cd", "efghi", "j"}},
+      {"well-known-words", 8, {"well-", "known-", "words"}},
+      {"a wellknown-word", 8, {"a wellkn", "own-word"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("width " + std::to_string(c.width) + ": \"" + c.text + "\"");
@@ -103,6 +107,12 @@ TEST(FormatText, SplitsAtLineFeedsOnly) {
     SCOPED_TRACE("\"" + text + "\"");
     EXPECT_EQ(format_text(text, 80), expected);
   }
+}
+
+TEST(FormatText, LongWordIsBrokenWhereTheLineIsFull) {
+  const std::string word = std::string(50, 'x') + "-1" + std::string(40, 'y');
+  EXPECT_EQ(format_text(word, 80), word.substr(0, 80) + "\n" + word.substr(80));
+  EXPECT_EQ(format_text("see " + word, 80), "see " + word.substr(0, 76) + "\n" + word.substr(76));
 }
 
 TEST(FormatText, MarkerLongerThanWidthIsBrokenLikeText) {

@@ -1,0 +1,106 @@
+// Tests of reading HTML into element and text events, and of the input fixes made before.
+#include "core/logic/html_document.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+// Writes each event as "<name>", "</>" or the text itself.
+class Recorder : public HtmlHandler {
+ public:
+  std::vector<std::string> events;
+  std::stop_source* stop_at_second_element = nullptr;
+  bool throw_on_text = false;
+
+  void start_element(std::string_view name, const char* const*) override {
+    events.push_back("<" + std::string(name) + ">");
+    if (stop_at_second_element != nullptr && ++m_elements == 2) stop_at_second_element->request_stop();
+  }
+  void end_element() override { events.push_back("</>"); }
+  bool wants_text() const override { return true; }
+  void text(std::string_view content) override {
+    if (throw_on_text) throw std::runtime_error("handler failed");
+    events.push_back(std::string(content));
+  }
+
+ private:
+  int m_elements = 0;
+};
+
+std::vector<std::string> read(const std::string& html) {
+  Recorder recorder;
+  EXPECT_EQ(read_html(html, recorder), ReadEnd::complete);
+  return recorder.events;
+}
+
+using Events = std::vector<std::string>;
+
+TEST(ReadHtml, ReportsTheTreeInDocumentOrder) {
+  // Implied html and body; text the parser hands over in pieces comes as one node.
+  const std::string long_text(5000, 'w');
+  EXPECT_EQ(read("a &amp; b" + long_text), (Events{"<html>", "<body>", "<p>", "a & b" + long_text, "</>", "</>", "</>"}));
+  // A comment ends a text node; a misplaced document type does not.
+  EXPECT_EQ(read("<p>x<!-- c -->y</p><p>u<!DOCTYPE html>v</p>"),
+            (Events{"<html>", "<body>", "<p>", "x", "y", "</>", "<p>", "uv", "</>", "</>", "</>"}));
+  // An unfinished start tag at the end still gets its end.
+  EXPECT_EQ(read("<div><a href=x"), (Events{"<html>", "<body>", "<div>", "<a>", "</>", "</>", "</>", "</>"}));
+  EXPECT_TRUE(read("").empty());
+}
+
+// Blanks between tags are text nodes, as in libxml2's own tree, strict pages
+// included; only where nothing is open yet do they give nothing.
+TEST(ReadHtml, KeepsBlanksBetweenTags) {
+  EXPECT_EQ(read(" \n<div><p>a</p> <p>b</p></div>"),
+            (Events{"<html>", "<body>", "<div>", "<p>", "a", "</>", " ", "<p>", "b", "</>", "</>", "</>", "</>"}));
+  EXPECT_EQ(read("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><body><b>a</b>\n<i>b</i></body>"),
+            (Events{"<html>", "<body>", "<b>", "a", "</>", "\n", "<i>", "b", "</>", "</>", "</>"}));
+}
+
+// The body was decoded as UTF-8 already; what the page says of its encoding changes nothing.
+TEST(ReadHtml, IgnoresTheEncodingThePageNames) {
+  EXPECT_EQ(read("<meta charset=iso-8859-1><p>caf\u00E9</p>"),
+            (Events{"<html>", "<head>", "<meta>", "</>", "</>", "<body>", "<p>", "caf\u00E9", "</>", "</>", "</>"}));
+  EXPECT_EQ(read("<?xml version=\"1.0\" encoding=\"latin1\"?><p>\u00E9</p>"),
+            (Events{"<html>", "<body>", "<p>", "\u00E9", "</>", "</>", "</>"}));
+}
+
+TEST(ReadHtml, StopsSoonAfterTheRequest) {
+  std::string html;
+  for (int i = 0; i < 1000; ++i) html += "<p>x</p>";
+  std::stop_source stop;
+  Recorder recorder;
+  recorder.stop_at_second_element = &stop;
+  EXPECT_EQ(read_html(html, recorder, stop.get_token()), ReadEnd::stopped);
+  // html, then body, which asked to stop: nothing more.
+  EXPECT_EQ(recorder.events, (Events{"<html>", "<body>"}));
+}
+
+TEST(ReadHtml, RethrowsTheHandlersError) {
+  Recorder recorder;
+  recorder.throw_on_text = true;
+  EXPECT_THROW(read_html("<p>x</p><p>y</p>", recorder), std::runtime_error);
+}
+
+TEST(PrepareHtmlInput, RewritesOnlyWhatLibxml2ReadsDifferently) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain", "plain"},
+      {std::string("a\0b", 3), "a\uFFFDb"},
+      {"\uFEFFx", "&#xFEFF;x"},
+      {"&#150;&#0;&amp;&nbsp x", "&#x2013;&#xFFFD;&amp;&#xA0; x"},
+      {"&copy2020", "&copy2020"},
+  };
+  for (const auto& [html, prepared] : cases) {
+    SCOPED_TRACE(html);
+    EXPECT_EQ(prepare_html_input(html), prepared);
+    EXPECT_EQ(needs_preparation(html), html != prepared);
+  }
+}
+
+}  // namespace
+}  // namespace velmora
