@@ -3,6 +3,7 @@
 #include "core/logic/load_worker.h"
 
 #include <future>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -65,9 +66,13 @@ void fetch_and_parse(LoadContext& context, const std::string& url,
                                ". Did you type it correctly?");
       return;
     }
-    const std::string html = decode_utf8_replace(*download.content);
-    PageText page = parse_page(context.queue, html, url, context.parse_limit);
-    std::string formatted = format_text(page.text, context.width);
+    // Each stage lets go of its input once the next has its own copy, so that a
+    // large page is held about once at a time rather than at every stage.
+    PageText page = [&] {
+      const std::string html = decode_utf8_replace(*std::exchange(download.content, std::nullopt));
+      return parse_page(context.queue, html, url, context.parse_limit);
+    }();
+    std::string formatted = format_text(std::exchange(page.text, std::string()), context.width);
     context.queue.put({"content", PageContent{std::move(formatted), std::move(page.links), url,
                                               download.seconds}});
   } catch (const ParseTimeout& timeout) {
