@@ -43,6 +43,13 @@ const std::string kGzipBody(
     "\x4c\x4f\xb5\xd1\x2f\xb0\xb3\x21\x42\x04\x00\x1c\x72\x2d\xa0\x36\x00\x00\x00",
     41);
 
+// One GET of /page from a server of its own that answers with `handler`.
+HttpResponse get_page(const HttpHandler& handler, const FetchLimits& limits, bool fail_on_error_status) {
+  TestHttpServer server;
+  server.on("/page", handler);
+  return http_get(server.url("/page"), "Velmora/1.0", limits, fail_on_error_status);
+}
+
 HttpHandler interim_then(HttpReply final_reply) {
   return [final_reply](HttpConnection& connection) {
     connection.send("HTTP/1.1 100 Continue\r\n\r\n") && connection.reply(final_reply);
@@ -89,10 +96,7 @@ TEST(HttpGet, AnswersOfTheServer) {
   };
   for (const ResponseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestHttpServer server;
-    server.on("/page", c.handler);
-    const HttpResponse response =
-        http_get(server.url("/page"), "Velmora/1.0", kTestLimits, c.fail_on_error_status);
+    const HttpResponse response = get_page(c.handler, kTestLimits, c.fail_on_error_status);
     EXPECT_STREQ(name(response.outcome), name(c.outcome)) << response.error;
     EXPECT_EQ(response.status, c.status);
     EXPECT_EQ(response.body, c.body);
@@ -318,10 +322,7 @@ TEST(HttpGet, RefusesResponsesTooLargeToTake) {
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestHttpServer server;
-    server.on("/page", c.handler);
-    const HttpResponse response =
-        http_get(server.url("/page"), "Velmora/1.0", limits, c.fail_on_error_status);
+    const HttpResponse response = get_page(c.handler, limits, c.fail_on_error_status);
     EXPECT_STREQ(name(response.outcome), name(c.outcome)) << response.error;
     EXPECT_EQ(response.body, c.body);
     EXPECT_EQ(response.too_large, c.outcome != Outcome::ok);
