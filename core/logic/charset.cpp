@@ -36,9 +36,22 @@ bool is_token(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
   for (char c : name) {
     const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr) return false;
+    // strchr would find a NUL: it matches the string's own terminator.
+    if (!alnum && (c == '\0' || std::strchr("!#$%&'*+-.^_`|~", c) == nullptr)) return false;
   }
   return true;
+}
+
+// glibc drops the characters of a name other than letters, digits and a few marks
+// before it looks the name up, so "utf-8+" and "UTF8'" open its UTF-8 converter.
+// Only the letters and digits are compared here: what they spell decides.
+bool names_utf8(std::string_view name) {
+  std::string folded;
+  for (char c : name) {
+    const char l = ascii_lower(c);
+    if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9')) folded += l;
+  }
+  return folded == "utf8";
 }
 
 class Converter {
@@ -61,11 +74,14 @@ class Converter {
       const int error = run(&in, &in_left, out);
       if (error == 0) break;
       out += kReplacement;
-      if (error == EILSEQ) {
+      // Some converters (ISO-2022-CN-EXT after a final shift-out byte) report the
+      // error only once they have taken the whole input, so there may be no byte
+      // left to step over.
+      if (error == EILSEQ && in_left > 0) {
         ++in;
         --in_left;
       } else {
-        in_left = 0;  // a sequence cut off by the end of the body
+        in_left = 0;  // a sequence cut off by the end of the body, or nothing left
       }
     }
     run(nullptr, nullptr, out);  // the closing shift sequence of stateful encodings
@@ -131,12 +147,14 @@ std::optional<std::string> content_type_charset(std::string_view content_type) {
 
 std::optional<std::string> decode_charset(std::string_view bytes, std::string_view charset) {
   if (!is_token(charset)) return std::nullopt;
-  const std::string name = lower(charset);
   // The page pipeline's own UTF-8 decoder, so that both agree on replacements.
-  if (name == "utf-8" || name == "utf8") return decode_utf8_replace(bytes);
-  Converter converter(name);
+  if (names_utf8(charset)) return decode_utf8_replace(bytes);
+  Converter converter(lower(charset));
   if (!converter.valid()) return std::nullopt;
-  return converter.convert(bytes);
+  // A converter's output is not trusted to be UTF-8 (glibc's own UTF-8 converter
+  // passes code points beyond U+10FFFF under other names): whatever it wrote goes
+  // through the same repair, so the text that leaves here always is.
+  return decode_utf8_replace(converter.convert(bytes));
 }
 
 std::string decode_body(std::string_view body, std::string_view content_type) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -65,16 +66,27 @@ struct Transfer {
   std::string body;
   bool error_status = false;
   bool time_limit = false;
+  bool body_too_large = false;
   std::exception_ptr failure;  // an exception may not cross libcurl's C frames
 
-  void note_data() { last_data = Clock::now(); }
+  // A wait for the server starts: the idle limit counts from here.
+  void start_wait() {
+    waiting_for_data = true;
+    last_data = Clock::now();
+  }
+
+  // Bytes came in, of whatever kind: the silence ends, and the total limit is tested
+  // here and only here, so it never cuts a wait short. False once it has run out.
+  bool arrived() {
+    last_data = Clock::now();
+    if (last_data - start > limits.total) time_limit = true;
+    return !time_limit;
+  }
 };
 
 // Called once a connection is ready, right before each request (also after a redirect).
 int on_request(void* user, char*, char*, int, int) {
-  auto& transfer = *static_cast<Transfer*>(user);
-  transfer.waiting_for_data = true;
-  transfer.note_data();
+  static_cast<Transfer*>(user)->start_wait();
   return CURL_PREREQFUNC_OK;
 }
 
@@ -82,7 +94,7 @@ int on_request(void* user, char*, char*, int, int) {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  transfer.note_data();
+  if (!transfer.arrived()) return 0;
   try {
     const std::string_view line(data, bytes);
     if (line.substr(0, 5) == "HTTP/") {
@@ -121,17 +133,18 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  transfer.note_data();
+  // A piece that completes the body past the time limit still loses the whole body.
+  if (!transfer.arrived()) return 0;
+  // Refused before it is kept, so a body that inflates without end costs no more
+  // than the bound.
+  if (bytes > transfer.limits.max_body - transfer.body.size()) {
+    transfer.body_too_large = true;
+    return 0;
+  }
   try {
     transfer.body.append(data, bytes);
   } catch (...) {
     transfer.failure = std::current_exception();
-    return 0;
-  }
-  // Tested only after a piece has arrived: the limit never cuts a wait short, and a
-  // piece that completes the body past the limit still loses the whole body.
-  if (Clock::now() - transfer.start > transfer.limits.total) {
-    transfer.time_limit = true;
     return 0;
   }
   return bytes;
@@ -164,6 +177,30 @@ HttpResponse request_error(std::string error, long status = 0) {
   response.status = status;
   response.error = std::move(error);
   return response;
+}
+
+HttpResponse too_large(std::string error, long status) {
+  HttpResponse response = request_error(std::move(error), status);
+  response.too_large = true;
+  return response;
+}
+
+// "64 MiB", "256 KiB" or "1000 bytes": the largest unit that divides the size.
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kKiB = 1024;
+  if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// libcurl refuses a header line longer than it can hold with its code for running out of
+// memory (a code of its own from 8.6 on); before the head has ended nothing else of ours
+// allocates in it.
+bool header_line_too_large(CURLcode result, const Transfer& transfer) {
+#if CURL_AT_LEAST_VERSION(8, 6, 0)
+  if (result == CURLE_TOO_LARGE) return true;
+#endif
+  return result == CURLE_OUT_OF_MEMORY && !transfer.head_done;
 }
 
 int poll_wait_ms(const Transfer& transfer) {
@@ -225,15 +262,16 @@ HttpResponse http_get(std::string_view url, const std::string& user_agent,
       int running = 0;
       CURLMcode code = curl_multi_perform(multi.get(), &running);
       if (code != CURLM_OK) return request_error(curl_multi_strerror(code));
-      if (running == 0) break;
 
-      // Compressed bytes that decode to nothing yet still end a silence.
+      // Compressed bytes that decode to nothing yet still end a silence, and count
+      // against the total limit like any other bytes, the last ones of a body included.
       curl_off_t now_bytes = 0;
       if (curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &now_bytes) == CURLE_OK &&
           now_bytes != raw_bytes) {
         raw_bytes = now_bytes;
-        transfer.note_data();
+        transfer.arrived();
       }
+      if (running == 0 || transfer.time_limit) break;
       if (transfer.waiting_for_data && Clock::now() - transfer.last_data > limits.idle) {
         idle_expired = true;
         break;
@@ -259,9 +297,15 @@ HttpResponse http_get(std::string_view url, const std::string& user_agent,
   if (transfer.error_status) {
     return request_error("HTTP status " + std::to_string(transfer.status), transfer.status);
   }
+  if (transfer.body_too_large) {
+    return too_large("the page is larger than " + size_text(limits.max_body), transfer.status);
+  }
   if (idle_expired) {
     return request_error("no data for " + std::to_string(limits.idle.count()) + " ms",
                          transfer.status);
+  }
+  if (result != CURLE_OK && header_line_too_large(result, transfer)) {
+    return too_large("a header line of the response is too large", transfer.status);
   }
   if (result != CURLE_OK) {
     return request_error(error_text[0] != '\0' ? error_text : curl_easy_strerror(result),
@@ -284,6 +328,12 @@ FetchResult fetch_page(std::string_view url, const std::string& user_agent, Mess
   const auto start = Clock::now();
   HttpResponse response = http_get(url, user_agent, limits, true);
   const auto end = Clock::now();
+  if (response.too_large) {
+    // The view only says that the page could not be got; this says why.
+    std::fprintf(stderr, "velmora: %.*s: %s\n", static_cast<int>(url.size()), url.data(),
+                 response.error.c_str());
+    std::fflush(stderr);
+  }
   switch (response.outcome) {
     case HttpResponse::Outcome::ok:
       return {std::move(response.body), std::chrono::duration<double>(end - start).count()};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,12 @@ struct FetchLimits {
   std::chrono::milliseconds connect{10'000};  // to make the connection
   // For each wait for data once connected: from the request, then from the last byte received.
   std::chrono::milliseconds idle{10'000};
-  std::chrono::milliseconds total{30'000};  // for the whole download, tested after each chunk
+  // For the whole download from the start of the request, tested whenever bytes arrive
+  // (header lines, interim responses, body bytes before or after content decoding).
+  std::chrono::milliseconds total{30'000};
+  // The body kept at most, counted after content decoding; a larger one fails the
+  // download as soon as it is known to be larger.
+  std::size_t max_body = std::size_t{64} << 20;
 };
 
 // The limits of a page load; tests hand shorter ones to the same code.
@@ -28,13 +34,18 @@ struct HttpResponse {
   std::string body;          // only for ok
   std::string content_type;  // the final response's Content-Type header
   std::string error;         // what went wrong, for request_error and time_limit
+  // A request_error because the response was too large to take: a header line, or
+  // the body past FetchLimits::max_body.
+  bool too_large = false;
 };
 
 // One GET of `url` with `user_agent` as the "User-Agent" header. Only http and
 // https go out (also across redirects, which are followed); content encodings
 // are decoded and certificates verified. The address is requoted first. When
 // `fail_on_error_status` is set, a final status from 400 to 599 is a request
-// error and its body is not read. Blocks the calling thread; any thread.
+// error and its body is not read. The transfer is given up at once when a limit
+// is passed, so memory stays bounded whatever the server sends. Blocks the
+// calling thread; any thread.
 HttpResponse http_get(std::string_view url, const std::string& user_agent,
                       const FetchLimits& limits, bool fail_on_error_status);
 
@@ -47,7 +58,8 @@ struct FetchResult {
 };
 
 // Posts "1/3 Downloading Webpage Data..." once, then downloads `url` with
-// fail_on_error_status set and returns the download result.
+// fail_on_error_status set and returns the download result. A response refused
+// as too large also gets one line on standard error that says so.
 FetchResult fetch_page(std::string_view url, const std::string& user_agent, MessageQueue& queue,
                        const FetchLimits& limits = kPageLoadLimits);
 

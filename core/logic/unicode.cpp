@@ -2,6 +2,8 @@
 // word and line counts of Unicode text.
 #include "core/logic/unicode.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -60,10 +62,74 @@ char32_t decode_valid(const unsigned char* p, std::size_t length) {
   }
 }
 
-bool all_ascii8(const unsigned char* p) {
+// For each lead byte of a multi-byte character: its length and the range its
+// second byte must fall in (narrower than 80..BF where shorter forms would be
+// overlong, or the value a surrogate or beyond U+10FFFF). Length 0: no lead byte.
+struct Lead {
+  unsigned char length;
+  unsigned char lo;
+  unsigned char hi;
+};
+
+constexpr std::array<Lead, 256> make_leads() {
+  std::array<Lead, 256> leads{};
+  for (int b = 0xC2; b <= 0xDF; ++b) leads[b] = {2, 0x80, 0xBF};
+  for (int b = 0xE0; b <= 0xEF; ++b) leads[b] = {3, 0x80, 0xBF};
+  for (int b = 0xF0; b <= 0xF4; ++b) leads[b] = {4, 0x80, 0xBF};
+  leads[0xE0].lo = 0xA0;
+  leads[0xED].hi = 0x9F;
+  leads[0xF0].lo = 0x90;
+  leads[0xF4].hi = 0x8F;
+  return leads;
+}
+
+constexpr std::array<Lead, 256> k_leads = make_leads();
+
+constexpr std::uint64_t k_high_bits = 0x8080808080808080ull;
+
+std::uint64_t load8(const unsigned char* p) {
   std::uint64_t word;
   std::memcpy(&word, p, sizeof word);
-  return (word & 0x8080808080808080ull) == 0;
+  return word;
+}
+
+// Offset of the first byte of p (8 of them, at least one >= 0x80) that is >= 0x80.
+std::size_t first_high_byte(const unsigned char* p) {
+  const std::uint64_t high = load8(p) & k_high_bits;
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(high)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(high)) / 8;
+  }
+}
+
+// The first byte at or after i that is not ASCII, or n.
+std::size_t skip_ascii(const unsigned char* s, std::size_t i, std::size_t n) {
+  while (i + 16 <= n && ((load8(s + i) | load8(s + i + 8)) & k_high_bits) == 0) i += 16;
+  while (i + 8 <= n) {
+    if ((load8(s + i) & k_high_bits) != 0) return i + first_high_byte(s + i);
+    i += 8;
+  }
+  while (i < n && s[i] < 0x80) ++i;
+  return i;
+}
+
+// The first byte at or after i that does not begin a well-formed character, or
+// n: the whole rest is valid. Plain text passes a word at a time, multi-byte
+// characters by one table look-up and their continuation checks each.
+std::size_t valid_until(const unsigned char* s, std::size_t i, std::size_t n) {
+  for (;;) {
+    i = skip_ascii(s, i, n);
+    if (i == n) return n;
+    do {
+      const Lead lead = k_leads[s[i]];
+      if (lead.length == 0 || n - i < lead.length) return i;
+      if (s[i + 1] < lead.lo || s[i + 1] > lead.hi) return i;
+      if (lead.length > 2 && (s[i + 2] & 0xC0) != 0x80) return i;
+      if (lead.length > 3 && (s[i + 3] & 0xC0) != 0x80) return i;
+      i += lead.length;
+    } while (i < n && s[i] >= 0x80);
+  }
 }
 
 bool is_line_boundary(char32_t c) {
@@ -81,25 +147,17 @@ bool is_line_boundary(char32_t c) {
 std::string decode_utf8_replace(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
+  std::size_t bad = valid_until(s, 0, n);
+  if (bad == n) return std::string(bytes);
   std::string out;
   out.reserve(n);
   // Valid stretches are copied whole; only invalid subparts are rewritten.
   std::size_t run = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    while (i + 8 <= n && all_ascii8(s + i)) i += 8;
-    if (i >= n) break;
-    if (s[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const Sequence seq = measure(s + i, n - i);
-    if (!seq.valid) {
-      out.append(bytes.data() + run, i - run);
-      out.append(k_replacement);
-      run = i + seq.length;
-    }
-    i += seq.length;
+  while (bad < n) {
+    out.append(bytes.data() + run, bad - run);
+    out.append(k_replacement);
+    run = bad + measure(s + bad, n - bad).length;
+    bad = valid_until(s, run, n);
   }
   out.append(bytes.data() + run, n - run);
   return out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/display/support/harness.h"
+#include "tests/support/gzip.h"
 #include "tests/support/http_server.h"
 
 namespace velmora::test {
@@ -22,7 +23,7 @@ class PageSourceWindowTest : public DisplayTest {
     // Errors of callbacks are recorded here instead of going to standard error.
     record_background_errors();
     BrowserOptions options = test_options();
-    options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 3'000ms};
+    options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 3'000ms, 1 << 20};
     make_browser(options);
     wait_for_start_page();
   }
@@ -74,6 +75,12 @@ TEST_F(PageSourceWindowTest, ShowsTheBodyOfWhatTheServerAnswered) {
       {"no charset, bad utf-8", {200, {{"Content-Type", "text/plain"}}, "a\xFF"}, "a\xEF\xBF\xBD"},
       {"unknown charset", {200, {{"Content-Type", "text/plain; charset=x-none"}}, "\xC3\xA9"}, "\xC3\xA9"},
       {"long line", {200, {}, std::string(3000, 'x')}, std::string(3000, 'x')},
+      // The converter reports the final shift-out byte only after taking it: nothing
+      // past the body is read into the window.
+      {"iso-2022-cn-ext ending in shift-out", {200, {{"Content-Type", "text/html; charset=ISO-2022-CN-EXT"}}, "a\x0e"},
+       "a\xEF\xBF\xBD"},
+      {"utf-8+ beyond U+10FFFF", {200, {{"Content-Type", "text/html; charset=utf-8+"}}, "\xF4\x90\x80\x80"},
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -283,6 +290,39 @@ TEST_F(PageSourceWindowTest, FailedRequestOpensNoWindowAndIsReported) {
         << background_errors[0];
     EXPECT_TRUE(source_windows().empty());
     EXPECT_FALSE(browser->source_text.has_value());
+  }
+}
+
+// The page-source download has the page load's bounds: too large or too slow a response
+// ends by itself and opens no window, and the report says why.
+TEST_F(PageSourceWindowTest, ResponsesTooLargeOrTooSlowOpenNoWindow) {
+  struct Case {
+    std::string path;
+    HttpHandler handler;
+    std::string reason;
+  };
+  std::vector<HttpPiece> paced_head = {{0ms, "HTTP/1.1 200 OK\r\n"}};
+  for (const HttpPiece& line : repeated({100ms, "X-Pad: 1\r\n"}, 60)) paced_head.push_back(line);
+  paced_head.push_back({0ms, "Content-Length: 0\r\n\r\n"});
+  const std::vector<Case> cases = {
+      {"/endless", endless_body(200), "the page is larger than 1 MiB"},
+      {"/bomb", respond({200, {{"Content-Encoding", "gzip"}}, gzip_repeated('<', 16 << 20)}),
+       "the page is larger than 1 MiB"},
+      {"/big-header", paced_bytes({{0ms, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'a') + "\r\n\r\n"}}),
+       "a header line of the response is too large"},
+      {"/paced-head", paced_bytes(paced_head), "download took too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.on(c.path, c.handler);
+    const std::string url = server.url(c.path);
+    background_errors.clear();
+    browser->current_url = url;
+    browser->view_page_source();
+    ASSERT_TRUE(pump_until([&] { return !background_errors.empty(); }));
+    EXPECT_NE(background_errors[0].find("cannot show the page source of " + url + ": " + c.reason), std::string::npos)
+        << background_errors[0];
+    EXPECT_TRUE(source_windows().empty());
   }
 }
 

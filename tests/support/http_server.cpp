@@ -199,14 +199,29 @@ HttpHandler hang_up() {
   return [](HttpConnection& connection) { connection.reset(); };
 }
 
+std::vector<HttpPiece> repeated(const HttpPiece& piece, std::size_t times) {
+  return std::vector<HttpPiece>(times, piece);
+}
+
+namespace {
+
+void send_pieces(HttpConnection& connection, const std::vector<HttpPiece>& pieces, bool hang_after) {
+  for (const HttpPiece& piece : pieces) {
+    if (!connection.pause(piece.pause) || !connection.send(piece.bytes)) return;
+  }
+  if (hang_after) connection.wait_for_stop();
+}
+
+}  // namespace
+
+HttpHandler paced_bytes(std::vector<HttpPiece> pieces, bool hang_after) {
+  return [=](HttpConnection& connection) { send_pieces(connection, pieces, hang_after); };
+}
+
 HttpHandler paced_body(int status, HttpHeaders headers, std::vector<HttpPiece> pieces,
                        bool hang_after) {
   return [=](HttpConnection& connection) {
-    if (!connection.send_head(status, headers)) return;
-    for (const HttpPiece& piece : pieces) {
-      if (!connection.pause(piece.pause) || !connection.send(piece.bytes)) return;
-    }
-    if (hang_after) connection.wait_for_stop();
+    if (connection.send_head(status, headers)) send_pieces(connection, pieces, hang_after);
   };
 }
 

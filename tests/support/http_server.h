@@ -87,13 +87,19 @@ HttpHandler never_answer();
 // Reads the request, then resets the connection without a byte of response.
 HttpHandler hang_up();
 
-// A piece of a body sent after a pause.
+// A piece of a response sent after a pause.
 struct HttpPiece {
   std::chrono::milliseconds pause{0};
   std::string bytes;
 };
-// Sends the head (headers as given, Content-Length only if listed), then each piece after
-// its pause, then closes; with `hang_after` it waits for the server to stop instead.
+// `times` copies of `piece`, to append to a list of pieces.
+std::vector<HttpPiece> repeated(const HttpPiece& piece, std::size_t times);
+// Sends each piece exactly as given after its pause, then closes; with `hang_after` it
+// waits for the server to stop instead. For what no other helper writes: a head sent line
+// by line, interim responses, malformed or oversized heads.
+HttpHandler paced_bytes(std::vector<HttpPiece> pieces, bool hang_after = false);
+// Sends the head (headers as given, Content-Length only if listed), then the pieces as
+// paced_bytes does.
 HttpHandler paced_body(int status, HttpHeaders headers, std::vector<HttpPiece> pieces,
                        bool hang_after = false);
 // Sends the head, then 8192-byte pieces, one every `interval`, for as long as the peer reads.

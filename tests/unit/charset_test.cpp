@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "core/logic/unicode.h"
 
 namespace velmora {
 namespace {
@@ -71,6 +74,17 @@ TEST(DecodeBody, DecodesByTheNamedCharsetOrAsUtf8) {
       {"name with a conversion suffix", "\xE9", "text/html; charset=\"latin1//TRANSLIT\"", R},
       {"ascii with a high byte", "a\xE9" "b", "text/plain; charset=us-ascii", "a" + R + "b"},
       {"multibyte cut off at the end", "x\x82", "text/plain; charset=shift_jis", "x" + R},
+      // The converter takes the shift-out byte and only then reports it: nothing is
+      // left to step over, and nothing past the body may be read.
+      {"iso-2022-cn-ext ending in shift-out", "a\x0e", "text/html; charset=ISO-2022-CN-EXT", "a" + R},
+      {"iso-2022-cn-ext, shift-out alone", "\x0e", "text/html; charset=iso-2022-cn-ext", R},
+      // Names that glibc folds into its UTF-8 converter, which passes F4 90 80 80.
+      {"utf-8+", "\xF4\x90\x80\x80", "text/html; charset=utf-8+", R + R + R + R},
+      {"UTF8+", "a\xF4\x90\x80\x80", "text/html; charset=UTF8+", "a" + R + R + R + R},
+      {"utf-8'", "\xF4\x90\x80\x80", "text/html; charset=utf-8'", R + R + R + R},
+      {"utf-8#", "\xED\xA0\x80", "text/html; charset=utf-8#", R + R + R},
+      {"glibc's other name for utf-8", "\xF4\x90\x80\x80", "text/html; charset=ISO-IR-193",
+       R + R + R + R},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +93,8 @@ TEST(DecodeBody, DecodesByTheNamedCharsetOrAsUtf8) {
 }
 
 TEST(DecodeCharset, RefusesUnknownAndMalformedNames) {
-  for (const char* name : {"", "x-no-such-set", "latin1/x", "utf-8//IGNORE", "a b", "latin1\n"}) {
+  for (const std::string& name : {""s, "x-no-such-set"s, "latin1/x"s, "utf-8//IGNORE"s, "a b"s,
+                                 "latin1\n"s, "latin1\0x"s}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(decode_charset("abc", name), std::nullopt);
   }
@@ -91,6 +106,27 @@ TEST(DecodeCharset, LargeBodyCrossesTheBufferSize) {
   std::string expected;
   for (int i = 0; i < 100'000; ++i) expected += "\xC3\xA9";
   EXPECT_EQ(decode_charset(body, "latin1"), expected);
+}
+
+// Whatever the bytes and whichever converter decodes them, the text is UTF-8.
+TEST(DecodeCharset, GivesUtf8ForAnyBytes) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<std::size_t> length(0, 64);
+  for (const char* charset : {"utf-8", "utf-8+", "ISO-IR-193", "utf-16", "utf-16le", "utf-32",
+                              "ucs-2", "iso-2022-cn-ext", "iso-2022-jp", "shift_jis", "gb18030",
+                              "big5", "euc-kr", "utf-7"}) {
+    SCOPED_TRACE(charset);
+    for (int round = 0; round < 300; ++round) {
+      std::string bytes(length(random), '\0');
+      for (char& c : bytes) c = static_cast<char>(byte(random));
+      // A body that ends in a shift-out byte half of the time.
+      if (round % 2 == 0) bytes += '\x0e';
+      const std::optional<std::string> text = decode_charset(bytes, charset);
+      ASSERT_TRUE(text.has_value());
+      ASSERT_EQ(decode_utf8_replace(*text), *text);
+    }
+  }
 }
 
 }  // namespace

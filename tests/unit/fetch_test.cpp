@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/gzip.h"
 #include "tests/support/http_server.h"
 
 namespace velmora {
@@ -41,6 +42,13 @@ const std::string kGzipBody(
     "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xb3\x29\xb0\x0b\x48\x4c\xce\x4e\x4d\x51\x28\x48"
     "\x4c\x4f\xb5\xd1\x2f\xb0\xb3\x21\x42\x04\x00\x1c\x72\x2d\xa0\x36\x00\x00\x00",
     41);
+
+// One GET of /page from a server of its own that answers with `handler`.
+HttpResponse get_page(const HttpHandler& handler, const FetchLimits& limits, bool fail_on_error_status) {
+  TestHttpServer server;
+  server.on("/page", handler);
+  return http_get(server.url("/page"), "Velmora/1.0", limits, fail_on_error_status);
+}
 
 HttpHandler interim_then(HttpReply final_reply) {
   return [final_reply](HttpConnection& connection) {
@@ -88,10 +96,7 @@ TEST(HttpGet, AnswersOfTheServer) {
   };
   for (const ResponseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TestHttpServer server;
-    server.on("/page", c.handler);
-    const HttpResponse response =
-        http_get(server.url("/page"), "Velmora/1.0", kTestLimits, c.fail_on_error_status);
+    const HttpResponse response = get_page(c.handler, kTestLimits, c.fail_on_error_status);
     EXPECT_STREQ(name(response.outcome), name(c.outcome)) << response.error;
     EXPECT_EQ(response.status, c.status);
     EXPECT_EQ(response.body, c.body);
@@ -175,6 +180,27 @@ TEST(HttpGet, RefusedConnectionIsARequestError) {
   EXPECT_STREQ(name(response.outcome), "request_error");
 }
 
+// A 200 head sent line by line: the status line, each of `lines`, then the end of the
+// head and no body, so that no body byte ever tests a limit.
+HttpHandler paced_head(std::vector<test::HttpPiece> lines) {
+  lines.insert(lines.begin(), {0ms, "HTTP/1.1 200 OK\r\n"});
+  lines.push_back({0ms, "Content-Length: 0\r\n\r\n"});
+  return test::paced_bytes(lines);
+}
+
+std::vector<test::HttpPiece> with_final_reply(std::vector<test::HttpPiece> pieces) {
+  pieces.push_back({0ms, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
+  return pieces;
+}
+
+// A gzip header, then `count` empty blocks 100 ms apart; the stream is never finished.
+std::vector<test::HttpPiece> empty_gzip_blocks(std::size_t count) {
+  std::vector<test::HttpPiece> pieces{{0ms, test::gzip_header()}};
+  const auto blocks = test::repeated({100ms, test::gzip_empty_block()}, count);
+  pieces.insert(pieces.end(), blocks.begin(), blocks.end());
+  return pieces;
+}
+
 struct LimitCase {
   const char* name;
   HttpHandler handler;
@@ -215,9 +241,31 @@ TEST(HttpGet, IdleAndTotalLimits) {
        {2'000ms, 2'000ms, 300ms},
        Outcome::time_limit,
        ""},
-      {"an empty body is never tested against the total limit",
+      {"a head that comes after the total limit, with an empty body",
        test::respond({200, {}, ""}, 500ms),
        {2'000ms, 2'000ms, 300ms},
+       Outcome::time_limit,
+       ""},
+      // Whatever keeps arriving, the total limit ends it; the server would go on for 4 s.
+      {"a header line every 100 ms",
+       paced_head(test::repeated({100ms, "X-Pad: 1\r\n"}, 40)),
+       {2'000ms, 1'000ms, 500ms},
+       Outcome::time_limit,
+       ""},
+      {"an interim response every 100 ms",
+       test::paced_bytes(with_final_reply(
+           test::repeated({100ms, "HTTP/1.1 100 Continue\r\n\r\n"}, 40))),
+       {2'000ms, 1'000ms, 500ms},
+       Outcome::time_limit,
+       ""},
+      {"gzip blocks that inflate to nothing, every 100 ms",
+       test::paced_body(200, {{"Content-Encoding", "gzip"}}, empty_gzip_blocks(40)),
+       {2'000ms, 1'000ms, 500ms},
+       Outcome::time_limit,
+       ""},
+      {"gzip blocks that inflate to nothing keep a silence from ending it",
+       test::paced_body(200, {{"Content-Encoding", "gzip"}}, empty_gzip_blocks(10)),
+       {2'000ms, 300ms, 60'000ms},
        Outcome::ok,
        ""},
   };
@@ -229,6 +277,58 @@ TEST(HttpGet, IdleAndTotalLimits) {
     EXPECT_STREQ(name(response.outcome), name(c.outcome)) << response.error;
     EXPECT_EQ(response.body, c.body);
     EXPECT_EQ(server.requests().size(), 1u);
+  }
+}
+
+struct SizeCase {
+  const char* name;
+  HttpHandler handler;
+  bool fail_on_error_status;
+  Outcome outcome;
+  std::string body;
+  std::string error = "";  // "": no check
+};
+
+// The body is bounded after content decoding, and a head line as libcurl bounds it; both
+// are refused at once, whatever the server would still send.
+TEST(HttpGet, RefusesResponsesTooLargeToTake) {
+  constexpr std::size_t kBound = 64 * 1024;
+  FetchLimits limits = kTestLimits;
+  limits.max_body = kBound;
+  const std::string gzip_bomb = test::gzip_repeated('0', 16 * kBound);
+  ASSERT_LT(gzip_bomb.size(), kBound / 8);  // small on the wire, 16 times the bound inflated
+  const std::vector<SizeCase> cases = {
+      {"body of exactly the bound", test::respond({200, {}, std::string(kBound, 'x')}), true,
+       Outcome::ok, std::string(kBound, 'x')},
+      {"one byte more", test::respond({200, {}, std::string(kBound + 1, 'x')}), true,
+       Outcome::request_error, "", "the page is larger than 64 KiB"},
+      {"endless body", test::endless_body(200), true, Outcome::request_error, "",
+       "the page is larger than 64 KiB"},
+      {"endless error page read for its source", test::endless_body(404), false,
+       Outcome::request_error, ""},
+      {"gzip under the bound once inflated",
+       test::respond({200, {{"Content-Encoding", "gzip"}}, test::gzip_repeated('0', kBound)}), true,
+       Outcome::ok, std::string(kBound, '0')},
+      {"gzip over the bound once inflated",
+       test::respond({200, {{"Content-Encoding", "gzip"}}, gzip_bomb}), true,
+       Outcome::request_error, ""},
+      {"a 1 MB header line",
+       test::paced_bytes({{0ms, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'a') +
+                                    "\r\nContent-Length: 2\r\n\r\nok"}}),
+       true, Outcome::request_error, "", "a header line of the response is too large"},
+      {"a 1 MB status line",
+       test::paced_bytes({{0ms, "HTTP/1.1 200 " + std::string(1 << 20, 'a') + "\r\n\r\n"}}), true,
+       Outcome::request_error, "", "a header line of the response is too large"},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HttpResponse response = get_page(c.handler, limits, c.fail_on_error_status);
+    EXPECT_STREQ(name(response.outcome), name(c.outcome)) << response.error;
+    EXPECT_EQ(response.body, c.body);
+    EXPECT_EQ(response.too_large, c.outcome != Outcome::ok);
+    if (!c.error.empty()) {
+      EXPECT_EQ(response.error, c.error);
+    }
   }
 }
 
@@ -307,6 +407,7 @@ struct PageCase {
   FetchLimits limits;
   std::optional<std::string> content;
   std::optional<double> seconds;  // none: more than 0
+  std::string report = "";        // on standard error, "@" standing for the address
 };
 
 TEST(FetchPage, ResultsAndTheOneStatusMessage) {
@@ -323,9 +424,17 @@ TEST(FetchPage, ResultsAndTheOneStatusMessage) {
        {2'000ms, 2'000ms, 250ms},
        std::nullopt,
        0.25},
+      {"too large a body fails as a request error does, with one line that says why",
+       "/page",
+       test::endless_body(200),
+       {2'000ms, 2'000ms, 3'000ms, 100'000},
+       std::nullopt,
+       0.0,
+       "velmora: @: the page is larger than 100000 bytes\n"},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
     TestHttpServer server;
     server.on("/page", c.handler);
     MessageQueue queue;
@@ -345,6 +454,11 @@ TEST(FetchPage, ResultsAndTheOneStatusMessage) {
       statuses.push_back(std::get<std::string>(message->data));
     }
     EXPECT_EQ(statuses, std::vector<std::string>{"1/3 Downloading Webpage Data..."});
+    std::string report = c.report;
+    if (const std::size_t at = report.find('@'); at != std::string::npos) {
+      report.replace(at, 1, address);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), report);
   }
 }
 

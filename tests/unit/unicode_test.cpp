@@ -51,6 +51,31 @@ TEST(DecodeUtf8Replace, ReplacesEachMaximalInvalidSubpart) {
   }
 }
 
+// Plain text is passed over in blocks: every sequence reads the same wherever
+// it falls against their edges, among ASCII and among multi-byte characters.
+TEST(DecodeUtf8Replace, SameAtEveryOffset) {
+  const std::vector<std::pair<std::string, std::string>> sequences = {
+      {"\xC3\xA9"s, "\xC3\xA9"s},         {"\xE2\x82\xAC"s, "\xE2\x82\xAC"s},
+      {"\xF0\x9F\x98\x80"s, "\xF0\x9F\x98\x80"s}, {"\xFF"s, R},
+      {"\xE0\x80"s, R + R},                {"\xED\xA0\x80"s, R + R + R},
+      {"\xF0\x9F\x98"s, R},                {"\xF4\x90\x80\x80"s, R + R + R + R},
+      {"\xC3"s, R},                         {"\x80"s, R},
+  };
+  for (const std::string& filler : {"a"s, "\xD0\x96"s}) {
+    for (const auto& [sequence, expected] : sequences) {
+      for (std::size_t before = 0; before < 40; ++before) {
+        std::string prefix, suffix = "z";
+        for (std::size_t i = 0; i < before; ++i) prefix += filler;
+        for (std::size_t i = 0; i < before / 2; ++i) suffix += filler;
+        SCOPED_TRACE(hex(sequence) + "after " + std::to_string(before) + " x " + hex(filler));
+        ASSERT_EQ(decode_utf8_replace(prefix + sequence + suffix), prefix + expected + suffix);
+        // Cut off by the end of the input as well.
+        ASSERT_EQ(decode_utf8_replace(prefix + sequence), prefix + expected);
+      }
+    }
+  }
+}
+
 TEST(CodePoints, ConvertBothWays) {
   const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
   const std::u32string points = U"a\u00E9\u20AC\U0001F600";
