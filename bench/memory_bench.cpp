@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "bench/bench_pages.h"
 #include "core/logic/extract.h"
@@ -73,7 +74,7 @@ const bool g_libxml_counted = [] {
 // Peak heap bytes above the level before, per byte of the page, for
 // extraction and wrapping as the load worker does them (the page text and
 // pairs still held while the text is wrapped).
-void peak_per_page_byte(benchmark::State& state, const std::string& html) {
+void peak_per_page_byte(benchmark::State& state, const std::string& html, std::string_view base_url = k_base_url) {
   if (html.empty()) {
     state.SkipWithError("no pages: set VELMORA_BENCH_PAGES to a folder of .html files");
     return;
@@ -83,7 +84,7 @@ void peak_per_page_byte(benchmark::State& state, const std::string& html) {
     const std::int64_t before = g_current.load();
     g_peak.store(before);
     {
-      PageText page = extract_text(html, k_base_url);
+      PageText page = extract_text(html, base_url);
       std::string formatted = format_text(page.text, 80);
       benchmark::DoNotOptimize(formatted);
     }
@@ -93,10 +94,14 @@ void peak_per_page_byte(benchmark::State& state, const std::string& html) {
   state.counters["page_MB"] = static_cast<double>(html.size()) / (1 << 20);
 }
 
+// The second argument picks the base address: 0 the short one, whose joined
+// addresses ("http://host/dir/x") nearly fit a string's own buffer, 1 the
+// address of a page on a local server, whose joined addresses do not.
 void memory_links(benchmark::State& state) {
-  peak_per_page_byte(state, link_page(static_cast<std::size_t>(state.range(0)) << 20));
+  const char* base = state.range(1) == 0 ? k_base_url : "http://127.0.0.1:54321/pages/link-heavy.html";
+  peak_per_page_byte(state, link_page(static_cast<std::size_t>(state.range(0)) << 20), base);
 }
-BENCHMARK(memory_links)->Arg(1)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(memory_links)->Args({1, 0})->Args({50, 0})->Args({1, 1})->Args({50, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void memory_mixed(benchmark::State& state) {
   peak_per_page_byte(state, decode_utf8_replace(mixed_page(static_cast<std::size_t>(state.range(0)) << 20)));
@@ -118,6 +123,24 @@ void memory_plain_text(benchmark::State& state) {
   peak_per_page_byte(state, repeat_to("Plain text, one long paragraph of words. ", static_cast<std::size_t>(state.range(0)) << 20));
 }
 BENCHMARK(memory_plain_text)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The wrap alone, on one paragraph as large as a page: its output and little more.
+void memory_wrap_one_paragraph(benchmark::State& state) {
+  const std::string text =
+      repeat_to("Plain text, one long paragraph of words. ", static_cast<std::size_t>(state.range(0)) << 20);
+  double ratio = 0;
+  for (auto _ : state) {
+    const std::int64_t before = g_current.load();
+    g_peak.store(before);
+    {
+      std::string formatted = format_text(text, 80);
+      benchmark::DoNotOptimize(formatted);
+    }
+    ratio = static_cast<double>(g_peak.load() - before) / static_cast<double>(text.size());
+  }
+  state.counters["peak_per_text_byte"] = ratio;
+}
+BENCHMARK(memory_wrap_one_paragraph)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void memory_deep_nesting(benchmark::State& state) {
   const auto depth = static_cast<std::size_t>(state.range(0));

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -155,8 +156,9 @@ void link_page_extract(benchmark::State& state) {
 BENCHMARK(link_page_extract)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // How long past the parse limit parse_page takes to report the time-out, on
-// pages that take far longer than the limit to extract.
-void stop_after_limit(benchmark::State& state, const std::string& html) {
+// pages that take far longer than the limit to extract; a page that `may_finish`
+// in time counts 0.
+void stop_after_limit(benchmark::State& state, const std::string& html, bool may_finish = false) {
   constexpr std::chrono::milliseconds limit{200};
   double late_ms = 0;
   for (auto _ : state) {
@@ -164,12 +166,12 @@ void stop_after_limit(benchmark::State& state, const std::string& html) {
     const auto start = std::chrono::steady_clock::now();
     try {
       parse_page(queue, html, k_base_url, limit);
-      state.SkipWithError("the page was extracted within the limit");
+      if (!may_finish) state.SkipWithError("the page was extracted within the limit");
     } catch (const ParseTimeout&) {
     }
     late_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start - limit).count();
   }
-  state.counters["ms_after_limit"] = late_ms;
+  state.counters["ms_after_limit"] = std::max(late_ms, 0.0);
 }
 
 void stop_links(benchmark::State& state) { stop_after_limit(state, links_50mb()); }
@@ -186,6 +188,32 @@ void stop_broken_markup(benchmark::State& state) {
   stop_after_limit(state, html);
 }
 BENCHMARK(stop_broken_markup)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A page that is one start tag of distinct attributes, up to the largest body
+// a download keeps (64 MiB): libxml2 alone would compare every attribute's
+// name with all before it.
+const std::string& giant_tag(std::int64_t megabytes) {
+  static std::vector<std::pair<std::int64_t, std::string>> made;
+  for (const auto& [size, html] : made)
+    if (size == megabytes) return html;
+  std::string html = "<a";
+  const auto bytes = static_cast<std::size_t>(megabytes) << 20;
+  html.reserve(bytes + 32);
+  for (std::size_t i = 0; html.size() < bytes; ++i) html += " a" + std::to_string(i) + "=1";
+  html += " href=x>link</a>";
+  made.emplace_back(megabytes, std::move(html));
+  return made.back().second;
+}
+
+void giant_tag_extract(benchmark::State& state) {
+  const std::string& html = giant_tag(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(extract_text(html, k_base_url));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
+}
+BENCHMARK(giant_tag_extract)->Arg(2)->Arg(64)->Unit(benchmark::kMillisecond);
+
+void stop_one_giant_tag(benchmark::State& state) { stop_after_limit(state, giant_tag(64), true); }
+BENCHMARK(stop_one_giant_tag)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::bench

@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "core/logic/unread_attributes.h"
 
 namespace velmora {
 
@@ -146,6 +149,16 @@ void append_hex_reference(std::string& out, std::uint32_t code_point) {
   out += ';';
 }
 
+// Every tag's unread attributes are blanked only for the reader whose tokenizer
+// the walk follows; any other gets only its crowded tags blanked, which no
+// ordinary page has.
+UnreadAttributes::Scope unread_attribute_scope() {
+  static const UnreadAttributes::Scope scope = std::string_view(xmlParserVersion) == "20914"
+                                                   ? UnreadAttributes::Scope::every_tag
+                                                   : UnreadAttributes::Scope::crowded_tags;
+  return scope;
+}
+
 void init_libxml_once() {
   // xmlInitParser must run once before documents are parsed on several threads.
   static const bool initialised = [] {
@@ -227,6 +240,10 @@ class Reader {
     htmlCtxtUseOptions(m_ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                    HTML_PARSE_NONET | XML_PARSE_HUGE | HTML_PARSE_IGNORE_ENC);
     m_ctxt->html = 1;
+    // Unread attributes are blanked in the parser's own copy, ahead of where it reads.
+    m_unread.emplace(input, unread_attribute_scope(),
+                     [this](std::size_t begin, std::size_t end) { blank_ahead(begin, end); });
+    m_unread->advance();
     htmlParseDocument(m_ctxt);
     if (m_error) std::rethrow_exception(m_error);
     if (m_stopped) return ReadEnd::stopped;
@@ -246,7 +263,9 @@ class Reader {
     sax.startElement = [](void* ctx, const xmlChar* name, const xmlChar** attributes) {
       guarded(ctx, [&](Reader& r) { r.start_element(name, attributes); });
     };
-    sax.endElement = [](void* ctx, const xmlChar*) { guarded(ctx, [](Reader& r) { r.end_element(); }); };
+    sax.endElement = [](void* ctx, const xmlChar* name) {
+      guarded(ctx, [](Reader& r) { r.end_element(); }, name);
+    };
     sax.characters = [](void* ctx, const xmlChar* text, int length) {
       guarded(ctx, [&](Reader& r) { r.add_text(Pending::text, text, length); });
     };
@@ -266,8 +285,9 @@ class Reader {
 
   // Callbacks come from C: nothing may be thrown through libxml2, so an error
   // stops the parse and is rethrown once the parser has returned.
+  // `ending` names the element an end callback closes.
   template <typename Body>
-  static void guarded(void* ctx, Body&& body) {
+  static void guarded(void* ctx, Body&& body, const xmlChar* ending = nullptr) {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     Reader& reader = *static_cast<Reader*>(ctxt->_private);
     if (reader.m_stopped || reader.m_error) return;
@@ -277,11 +297,43 @@ class Reader {
       return;
     }
     try {
+      if (reader.m_unread->waiting()) reader.settle_unread(ending);
       body(reader);
     } catch (...) {
       reader.m_error = std::current_exception();
       xmlStopParser(ctxt);
     }
+  }
+
+  // Where the parser reads, as an offset into the input it was given.
+  std::size_t read_position() const {
+    const xmlParserInputPtr in = m_ctxt->input;
+    return static_cast<std::size_t>(in->consumed) + static_cast<std::size_t>(in->cur - in->base);
+  }
+
+  // The walk over the attributes waits on an end tag inside script or style
+  // content. Once the parser has read past it, the first callback tells: the
+  // content goes on unless its element is still open, or is being closed now.
+  void settle_unread(const xmlChar* ending) {
+    if (read_position() < m_unread->resume_from()) return;
+    const std::string_view raw = m_unread->raw_element();
+    auto is_raw = [raw](const xmlChar* name) {
+      return name != nullptr && std::string_view(reinterpret_cast<const char*>(name)) == raw;
+    };
+    m_unread->resume(is_raw(m_ctxt->name) && !is_raw(ending));
+  }
+
+  // Blanks input bytes the parser has not read yet, in its copy of the input.
+  void blank_ahead(std::size_t begin, std::size_t end) {
+    const xmlParserInputPtr in = m_ctxt->input;
+    const std::size_t read = read_position();
+    const std::size_t buffered = read + static_cast<std::size_t>(in->end - in->cur);
+    begin = std::max(begin, read);
+    end = std::min(end, buffered);
+    if (begin >= end) return;
+    // The parser's copy is its own heap memory; only its pointers to it are const.
+    auto* unread = const_cast<xmlChar*>(in->cur);
+    std::fill(unread + (begin - read), unread + (end - read), static_cast<xmlChar>(' '));
   }
 
   void start_element(const xmlChar* name, const xmlChar** attributes) {
@@ -319,6 +371,7 @@ class Reader {
   HtmlHandler& m_handler;
   std::stop_token m_stop;
   xmlParserCtxtPtr m_ctxt = nullptr;
+  std::optional<UnreadAttributes> m_unread;
   std::size_t m_depth = 0;  // open elements
   Pending m_pending = Pending::none;
   bool m_wanted = false;

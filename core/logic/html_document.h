@@ -28,8 +28,8 @@ class HtmlHandler {
 
   // `name` is lower case; `attributes` holds name, value pairs up to a null
   // name (or is null), a value being null for an attribute written without
-  // one. Only the first of repeated attributes is kept. Both are valid only
-  // during the call.
+  // one. Only the first "href" and the first "alt" are sure to be reported,
+  // the only attributes extraction reads. Both are valid only during the call.
   virtual void start_element(std::string_view name, const char* const* attributes) = 0;
   virtual void end_element() = 0;
 
@@ -45,9 +45,10 @@ enum class ReadEnd { complete, stopped };
 
 // Parses valid UTF-8 HTML leniently: malformed markup is repaired, any nesting
 // depth is kept, nothing is printed, nothing is fetched, and the encoding a
-// page names for itself is ignored. Gives up and returns ReadEnd::stopped soon
-// after `stop` is requested. Empty input reports nothing. Throws
-// std::length_error for a page too large for libxml2 (2 GiB or more),
+// page names for itself is ignored. A start tag takes time in proportion to
+// its length, however many attributes it has. Gives up and returns
+// ReadEnd::stopped soon after `stop` is requested. Empty input reports nothing.
+// Throws std::length_error for a page too large for libxml2 (2 GiB or more),
 // std::bad_alloc when libxml2 runs out of memory, and what the handler throws.
 ReadEnd read_html(std::string_view html, HtmlHandler& handler, std::stop_token stop = {});
 

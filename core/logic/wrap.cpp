@@ -6,8 +6,13 @@
 // and the parts of hyphenated words), lines filled greedily, over-long chunks
 // broken, blanks dropped at the line ends and at the start of all lines but the
 // first.
+//
+// The wrap reads the UTF-8 text where it lies and writes each line straight from
+// it, so that a paragraph as large as the page costs no copy of its own; places
+// in the text are byte offsets, with a tab's expansion counted apart.
 #include "core/logic/wrap.h"
 
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -17,11 +22,11 @@ namespace velmora {
 
 namespace {
 
-constexpr int k_tab_size = 8;
+constexpr std::size_t k_tab_size = 8;
 
 // Only these separate words; other Unicode spaces count as ordinary characters.
-bool is_ascii_space(char32_t c) {
-  return c == U' ' || c == U'\t' || c == U'\n' || c == 0x0B || c == 0x0C || c == U'\r';
+bool is_ascii_space(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == 0x0B || c == 0x0C || c == '\r';
 }
 
 bool is_letter(char32_t c) { return is_word_char(c) && !is_decimal_digit(c); }
@@ -36,95 +41,189 @@ bool is_word_punct(char32_t c) {
   }
 }
 
-struct Chunk {
-  std::size_t begin;
-  std::size_t length;
+bool continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Whether the text is valid UTF-8; the wrap copies bytes as they are only then.
+bool valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    // An invalid sequence reads as U+FFFD, which is otherwise three bytes.
+    if (next_code_point(text, i) == 0xFFFD && text.substr(start, i - start) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+// A place in the paragraph as the wrap sees it: the byte where a character
+// starts and, inside a tab's expansion, how many of its blanks lie before;
+// `column` counts the characters since the paragraph's start or the last
+// carriage return, for the tabs that follow.
+struct Place {
+  std::size_t byte = 0;
+  std::size_t in_tab = 0;
+  std::size_t column = 0;
+
+  bool operator==(const Place&) const = default;
 };
 
-// Reusable buffers, so that a page of many paragraphs allocates once.
+// A run of blanks or of other characters: [begin, end), `length` characters.
+struct Chunk {
+  Place begin;
+  Place end;
+  std::size_t length = 0;
+  bool blanks = false;
+};
+
+// Reusable state, so that a page of many paragraphs allocates nothing.
 class Wrapper {
  public:
   explicit Wrapper(int width) : m_width(static_cast<std::size_t>(width)) {
     if (width <= 0) throw std::invalid_argument("wrap width must be positive");
   }
 
-  // Calls emit(std::u32string_view line) for each wrapped line of paragraph.
-  template <typename Emit>
-  void wrap(std::string_view paragraph, Emit&& emit) {
-    munge(paragraph);
-    wrap_chunks(emit);
+  // Calls line(Place begin, Place end) for each wrapped line of paragraph,
+  // which must be valid UTF-8; append() writes one out.
+  template <typename Line>
+  void wrap(std::string_view paragraph, Line&& line) {
+    m_text = paragraph;
+    m_scan_from = 1;
+    m_first_non_space = 0;
+    wrap_chunks(line);
+  }
+
+  // Appends the characters of [begin, end), a tab's blanks and every other
+  // ASCII white space as blanks.
+  void append(std::string& out, Place at, const Place& end) const {
+    while (at.byte < end.byte) {
+      const unsigned char c = byte(at.byte);
+      if (c == '\t') {
+        const std::size_t blanks = tab_width(at) - at.in_tab;
+        out.append(blanks, ' ');
+        at = {at.byte + 1, 0, at.column + blanks};
+      } else if (is_ascii_space(c)) {
+        out += ' ';
+        at = {at.byte + 1, 0, (c == '\r' || c == '\n') ? 0 : at.column + 1};
+      } else {
+        // A run of characters, copied as it is; its length keeps the column.
+        std::size_t stop = at.byte;
+        std::size_t characters = 0;
+        for (; stop < end.byte && !is_ascii_space(byte(stop)); ++stop) characters += continuation_byte(byte(stop)) ? 0 : 1;
+        out.append(m_text, at.byte, stop - at.byte);
+        at = {stop, 0, at.column + characters};
+      }
+    }
+    if (end.in_tab > at.in_tab) out.append(end.in_tab - at.in_tab, ' ');
   }
 
  private:
-  void munge(std::string_view paragraph) {
-    m_text.clear();
-    m_text.reserve(paragraph.size());
-    m_scan_from = 1;
-    m_first_non_space = 0;
-    std::size_t column = 0;
-    std::size_t i = 0;
-    while (i < paragraph.size()) {
-      const char32_t c = next_code_point(paragraph, i);
-      if (c == U'\t') {
-        const std::size_t pad = k_tab_size - column % k_tab_size;
-        m_text.append(pad, U' ');
-        column += pad;
-        continue;
-      }
-      m_text.push_back(is_ascii_space(c) ? U' ' : c);
-      ++column;
-      if (c == U'\n' || c == U'\r') column = 0;
-    }
+  static std::size_t tab_width(const Place& at) { return k_tab_size - (at.column - at.in_tab) % k_tab_size; }
+
+  unsigned char byte(std::size_t i) const { return i < m_text.size() ? static_cast<unsigned char>(m_text[i]) : 0; }
+
+  // The character starting at byte i, white space as the blank it becomes;
+  // U'\0' past the end.
+  char32_t char_at(std::size_t i) const {
+    if (i >= m_text.size()) return U'\0';
+    const unsigned char c = byte(i);
+    if (c < 0x80) return is_ascii_space(c) ? U' ' : c;
+    return next_code_point(m_text, i);
   }
 
-  char32_t at(std::size_t i) const { return i < m_text.size() ? m_text[i] : U'\0'; }
+  // Where the character before byte i starts; i when there is none.
+  std::size_t before(std::size_t i) const {
+    if (i == 0) return i;
+    --i;
+    while (i > 0 && continuation_byte(byte(i))) --i;
+    return i;
+  }
 
-  // A hyphen at h that joins two parts of a hyphenated word, such as the one of
-  // "goof-ball" or the second one of "a-b-c", may end a chunk after itself.
+  std::size_t after(std::size_t i) const {
+    ++i;
+    while (i < m_text.size() && continuation_byte(byte(i))) ++i;
+    return i;
+  }
+
+  // The k-th character before the one at byte i (k = 1 the one just before),
+  // or U'\0' when the paragraph starts sooner.
+  char32_t back(std::size_t i, int k) const {
+    for (; k > 0; --k) {
+      if (i == 0) return U'\0';
+      i = before(i);
+    }
+    return char_at(i);
+  }
+
+  char32_t ahead(std::size_t i, int k) const {
+    for (; k > 0 && i < m_text.size(); --k) i = after(i);
+    return char_at(i);
+  }
+
+  // A hyphen at byte h that joins two parts of a hyphenated word, such as the
+  // one of "goof-ball" or the second one of "a-b-c", may end a chunk after
+  // itself. A tab's blanks never count, being no letters.
   bool joining_hyphen(std::size_t h) const {
-    if (at(h) != U'-') return false;
-    const bool before = (h >= 2 && is_letter(m_text[h - 2]) && is_letter(m_text[h - 1])) ||
-                        (h >= 3 && is_letter(m_text[h - 3]) && m_text[h - 2] == U'-' &&
-                         is_letter(m_text[h - 1]));
-    if (!before || !is_letter(at(h + 1))) return false;
-    return is_letter(at(h + 2)) || (at(h + 2) == U'-' && is_letter(at(h + 3)));
+    if (byte(h) != '-') return false;
+    const char32_t b1 = back(h, 1);
+    if (!is_letter(b1)) return false;
+    const char32_t b2 = back(h, 2);
+    const bool before_ok = is_letter(b2) || (b2 == U'-' && is_letter(back(h, 3)));
+    if (!before_ok || !is_letter(ahead(h, 1))) return false;
+    const char32_t a2 = ahead(h, 2);
+    return is_letter(a2) || (a2 == U'-' && is_letter(ahead(h, 3)));
   }
 
-  // Two or more hyphens at h, after a word character or punctuation and before
-  // a word character: a dash between words.
+  // Two or more hyphens at byte h, after a word character or punctuation and
+  // before a word character: a dash between words.
   bool dash_at(std::size_t h) const {
-    if (h == 0 || !is_word_punct(m_text[h - 1]) || at(h) != U'-' || at(h + 1) != U'-') {
-      return false;
-    }
+    if (h == 0 || byte(h) != '-' || byte(h + 1) != '-' || !is_word_punct(back(h, 1))) return false;
     std::size_t end = h + 2;
-    while (at(end) == U'-') ++end;
-    return end < m_text.size() && is_word_char(m_text[end]);
+    while (byte(end) == '-') ++end;
+    return end < m_text.size() && is_word_char(char_at(end));
   }
 
-  // Reads the chunk that starts at pos and moves pos past it, or gives nothing
-  // at the end. Each chunk is the first of: a run of blanks; a dash between
-  // words; the shortest run of other characters that ends at a joining hyphen
-  // (taken along), before a blank or the end, or before a dash between words.
-  // Chunks are read as the filling needs them, so none are stored.
-  std::optional<Chunk> read_chunk(std::size_t& pos) const {
+  // Reads the chunk that starts at `at` and moves `at` past it, or gives
+  // nothing at the end. Each chunk is the first of: a run of blanks; a dash
+  // between words; the shortest run of other characters that ends at a joining
+  // hyphen (taken along), before a blank or the end, or before a dash between
+  // words. Chunks are read as the filling needs them, so none are stored.
+  std::optional<Chunk> read_chunk(Place& at) const {
     const std::size_t n = m_text.size();
-    if (pos >= n) return std::nullopt;
-    std::size_t end = pos + 1;
-    if (is_ascii_space(m_text[pos])) {
-      while (end < n && is_ascii_space(m_text[end])) ++end;
-    } else if (dash_at(pos)) {
-      while (at(end) == U'-') ++end;
+    if (at.byte >= n) return std::nullopt;
+    Chunk chunk{at, at, 0, false};
+    std::size_t i = at.byte;
+    std::size_t column = at.column;
+    if (is_ascii_space(byte(i))) {
+      chunk.blanks = true;
+      for (; i < n && is_ascii_space(byte(i)); ++i) {
+        const unsigned char c = byte(i);
+        const std::size_t width = c == '\t' ? k_tab_size - column % k_tab_size : 1;
+        chunk.length += width;
+        column = (c == '\r' || c == '\n') ? 0 : column + width;
+      }
+    } else if (dash_at(i)) {
+      while (byte(i) == '-') ++i;
+      chunk.length = i - at.byte;
+      column += chunk.length;
     } else {
-      for (;; ++end) {
-        if (joining_hyphen(end)) {
-          ++end;
+      i = after(i);
+      chunk.length = 1;
+      while (true) {
+        if (joining_hyphen(i)) {
+          ++i;
+          ++chunk.length;
           break;
         }
-        if (end == n || is_ascii_space(m_text[end]) || dash_at(end)) break;
+        if (i >= n || is_ascii_space(byte(i)) || dash_at(i)) break;
+        i = after(i);
+        ++chunk.length;
       }
+      column += chunk.length;
     }
-    const Chunk chunk{pos, end - pos};
-    pos = end;
+    chunk.end = Place{i, 0, column};
+    at = chunk.end;
     return chunk;
   }
 
@@ -132,63 +231,97 @@ class Wrapper {
   // The last scan is remembered: a long run of Unicode spaces inside a word is
   // asked about once per line, and scanning it each time would be quadratic.
   bool blank(const Chunk& c) {
-    if (c.begin < m_scan_from || c.begin > m_first_non_space) {
-      m_scan_from = c.begin;
-      m_first_non_space = c.begin;
-      while (m_first_non_space < m_text.size() && is_unicode_space(m_text[m_first_non_space])) {
-        ++m_first_non_space;
+    if (c.blanks || c.length == 0) return true;
+    const std::size_t begin = c.begin.byte;
+    if (begin < m_scan_from || begin > m_first_non_space) {
+      m_scan_from = begin;
+      m_first_non_space = begin;
+      while (m_first_non_space < m_text.size()) {
+        std::size_t next = m_first_non_space;
+        if (!is_unicode_space(next_code_point(m_text, next))) break;
+        m_first_non_space = next;
       }
     }
-    return m_first_non_space >= c.begin + c.length;
+    return m_first_non_space >= c.end.byte;
+  }
+
+  // The place `count` characters after `at`, inside the chunk that holds both.
+  Place advance(Place at, std::size_t count, bool blanks) const {
+    if (!blanks) {
+      for (std::size_t k = 0; k < count; ++k) at.byte = after(at.byte);
+      at.column += count;
+      return at;
+    }
+    while (count > 0) {
+      const unsigned char c = byte(at.byte);
+      if (c == '\t') {
+        const std::size_t left = tab_width(at) - at.in_tab;
+        if (count < left) {
+          at.in_tab += count;
+          at.column += count;
+          return at;
+        }
+        count -= left;
+        at.column += left;
+        at.in_tab = 0;
+      } else {
+        --count;
+        at.column = (c == '\r' || c == '\n') ? 0 : at.column + 1;
+      }
+      ++at.byte;
+    }
+    return at;
   }
 
   // Takes as much of the over-long chunk as fits in the rest of the line; the
   // remainder goes on to the following lines. No better place to break it,
   // after a hyphen say, is looked for.
   Chunk break_long_chunk(Chunk& chunk, std::size_t line_length) const {
-    const std::size_t end = m_width - line_length;
-    const Chunk head{chunk.begin, end};
-    chunk.begin += end;
-    chunk.length -= end;
+    const std::size_t count = m_width - line_length;
+    Chunk head = chunk;
+    head.length = count;
+    head.end = advance(chunk.begin, count, chunk.blanks);
+    chunk.begin = head.end;
+    chunk.length -= count;
     return head;
   }
 
   // A line is a contiguous stretch of chunks, so only its ends are tracked.
-  template <typename Emit>
-  void wrap_chunks(Emit& emit) {
-    std::size_t pos = 0;
-    std::optional<Chunk> top = read_chunk(pos);
+  template <typename Line>
+  void wrap_chunks(Line& line) {
+    Place at;
+    std::optional<Chunk> top = read_chunk(at);
     bool any_line = false;
     while (top) {
       std::size_t pieces = 0;
       std::size_t length = 0;
       Chunk last{};
-      std::size_t line_begin = 0;
+      Place line_begin;
       auto take = [&](const Chunk& c) {
         if (pieces++ == 0) line_begin = c.begin;
         length += c.length;
         last = c;
       };
-      if (any_line && blank(*top)) top = read_chunk(pos);
+      if (any_line && blank(*top)) top = read_chunk(at);
       while (top && length + top->length <= m_width) {
         take(*top);
-        top = read_chunk(pos);
+        top = read_chunk(at);
       }
       if (top && top->length > m_width) take(break_long_chunk(*top, length));
-      std::size_t line_end = last.begin + last.length;
+      Place line_end = last.end;
       if (pieces > 0 && blank(last)) {
         --pieces;
         line_end = last.begin;
       }
       if (pieces > 0) {
-        emit(std::u32string_view(m_text).substr(line_begin, line_end - line_begin));
+        line(line_begin, line_end);
         any_line = true;
       }
     }
   }
 
   std::size_t m_width;
-  std::u32string m_text;
+  std::string_view m_text;
   std::size_t m_scan_from = 1;  // no non-space in [m_scan_from, m_first_non_space)
   std::size_t m_first_non_space = 0;
 };
@@ -196,24 +329,30 @@ class Wrapper {
 }  // namespace
 
 std::vector<std::string> wrap_paragraph(std::string_view paragraph, int width) {
-  std::vector<std::string> lines;
   Wrapper wrapper(width);
-  wrapper.wrap(paragraph, [&](std::u32string_view line) { lines.push_back(to_utf8(line)); });
+  if (!valid_utf8(paragraph)) return wrap_paragraph(decode_utf8_replace(paragraph), width);
+  std::vector<std::string> lines;
+  wrapper.wrap(paragraph, [&](const Place& begin, const Place& end) {
+    lines.emplace_back();
+    wrapper.append(lines.back(), begin, end);
+  });
   return lines;
 }
 
 std::string format_text(std::string_view text, int width) {
+  Wrapper wrapper(width);
+  // Invalid bytes read as U+FFFD, as everywhere else.
+  if (!valid_utf8(text)) return format_text(decode_utf8_replace(text), width);
   // Wrapping never lengthens the text but by a line feed per broken word (one
   // per width at most) and by expanded tabs; reserving that much spares
   // growing, which would hold the text twice for a while, on all but pages
   // of many tabs.
   std::string out;
   out.reserve(text.size() + text.size() / static_cast<std::size_t>(width) + 16);
-  Wrapper wrapper(width);
   std::size_t line_count = 0;
-  auto emit = [&](std::u32string_view line) {
+  auto line = [&](const Place& begin, const Place& end) {
     if (line_count++ > 0) out.push_back('\n');
-    for (char32_t c : line) append_utf8(out, c);
+    wrapper.append(out, begin, end);
   };
   std::size_t start = 0;
   while (true) {
@@ -221,8 +360,8 @@ std::string format_text(std::string_view text, int width) {
     const std::string_view paragraph =
         text.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
     const std::size_t before = line_count;
-    wrapper.wrap(paragraph, emit);
-    if (line_count == before) emit(std::u32string_view());
+    wrapper.wrap(paragraph, line);
+    if (line_count == before) line(Place{}, Place{});
     if (feed == std::string_view::npos) break;
     start = feed + 1;
   }

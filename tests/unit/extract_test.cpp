@@ -212,6 +212,18 @@ TEST(ExtractText, RejectedAddressLeavesItsTextPlain) {
   });
 }
 
+// Only the first href and alt of a tag crowded with attributes are read, and
+// they are the ones that count.
+TEST(ExtractText, TagsCrowdedWithAttributes) {
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += " data-" + std::to_string(i) + "='>'";
+  expect_cases({
+      {"picture", "<img" + many + " alt=\"a > b\" alt=no>", "[IMG: a > b]", {}},
+      {"link", "<a" + many + " href=/first" + many + " href=/second>go</a>", "[LINK:go]", {{"go", "http://host/first"}}},
+      {"script", "<script" + many + ">var a = '<b>x</b>';</script><p>after</p>", "after", {}},
+  });
+}
+
 TEST(ExtractText, StopsWhenAsked) {
   std::stop_source stop;
   stop.request_stop();

@@ -17,9 +17,15 @@ class Recorder : public HtmlHandler {
   std::vector<std::string> events;
   std::stop_source* stop_at_second_element = nullptr;
   bool throw_on_text = false;
+  bool with_attributes = false;  // "<a href=x alt>"
 
-  void start_element(std::string_view name, const char* const*) override {
-    events.push_back("<" + std::string(name) + ">");
+  void start_element(std::string_view name, const char* const* attributes) override {
+    std::string event = "<" + std::string(name);
+    for (; with_attributes && attributes != nullptr && attributes[0] != nullptr; attributes += 2) {
+      event += std::string(" ") + attributes[0];
+      if (attributes[1] != nullptr) event += std::string("=") + attributes[1];
+    }
+    events.push_back(event + ">");
     if (stop_at_second_element != nullptr && ++m_elements == 2) stop_at_second_element->request_stop();
   }
   void end_element() override { events.push_back("</>"); }
@@ -85,6 +91,44 @@ TEST(ReadHtml, RethrowsTheHandlersError) {
   Recorder recorder;
   recorder.throw_on_text = true;
   EXPECT_THROW(read_html("<p>x</p><p>y</p>", recorder), std::runtime_error);
+}
+
+std::string crowd(std::size_t attributes) {
+  std::string out;
+  for (std::size_t i = 0; i < attributes; ++i) out += " a" + std::to_string(i) + "=\"v>" + std::to_string(i) + "\"";
+  return out;
+}
+
+// A start tag of very many attributes comes as fast as any, with the attributes
+// extraction reads: the first href and the first alt.
+TEST(ReadHtml, CrowdedTagKeepsTheFirstHrefAndAlt) {
+  Recorder recorder;
+  recorder.with_attributes = true;
+  const std::string html = "<a" + crowd(100'000) + " HREF='/a>b' alt" + crowd(100'000) + " href=no>t</a>";
+  ASSERT_EQ(read_html(html, recorder), ReadEnd::complete);
+  EXPECT_EQ(recorder.events, (Events{"<html>", "<body>", "<a href=/a>b alt>", "t", "</>", "</>", "</>"}));
+}
+
+// Whether an end tag of another element ends script content depends on the
+// elements open, which only the parser knows; what follows it is read its way.
+TEST(ReadHtml, CrowdedTagsAfterEndTagsInScripts) {
+  const std::string crowded = crowd(2000);
+  {
+    // b is open, so its end tag ends the script, and the crowded tag is a tag.
+    Recorder recorder;
+    recorder.with_attributes = true;
+    read_html("<b><script></b><a" + crowded + " href=y>t</a>", recorder);
+    EXPECT_EQ(recorder.events, (Events{"<html>", "<body>", "<b>", "<script>", "</>", "</>", "<a href=y>", "t", "</>",
+                                       "</>", "</>"}));
+  }
+  {
+    // x is not open: the script goes on up to the "</script" inside what would
+    // be an attribute value, had the tag been read as one.
+    Recorder recorder;
+    read_html("<x></x><script></x><a" + crowded + " title=\"</script><p>shown</p>\">", recorder);
+    EXPECT_EQ(recorder.events, (Events{"<html>", "<body>", "<x>", "</>", "<script>", "<a" + crowded + " title=\"",
+                                       "</>", "<p>", "shown", "</>", "\">", "</>", "</>"}));
+  }
 }
 
 TEST(PrepareHtmlInput, RewritesOnlyWhatLibxml2ReadsDifferently) {

@@ -416,6 +416,18 @@ TEST(ParsePage, GivesUpOnAPageTooLargeForTheLimit) {
   EXPECT_THROW(parse_page(queue, html, "http://host/dir/page.html", 1ms), ParseTimeout);
 }
 
+// libxml2 alone compares each attribute of a tag with all before it and notices
+// no stop meanwhile: 200,000 would take it about a minute past any limit.
+TEST(ParsePage, ReadsATagOfVeryManyAttributesWithinTheLimit) {
+  MessageQueue queue;
+  std::string html = "<p>before</p><a";
+  for (int i = 0; i < 200'000; ++i) html += " a" + std::to_string(i) + "=\"v\"";
+  html += " href=/x>link</a>";
+  const PageText page = parse_page(queue, html, "http://host/dir/page.html", 10'000ms);
+  EXPECT_EQ(page.text, "before\n[LINK:link]");
+  EXPECT_EQ(page.links, (LinkData{{"link", "http://host/x"}}));
+}
+
 TEST(ParsePage, ExtractsAgainstTheBaseAddress) {
   MessageQueue queue;
   const PageText page = parse_page(queue, "<h1>Title</h1><a href=\"../up.html\">Up</a>",

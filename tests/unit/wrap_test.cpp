@@ -54,6 +54,13 @@ TEST(WrapParagraph, MatchesReferenceWrapping) {
       {"\x0b""\x0c""", 80, {}},
       {"under_score-word", 8, {"under_sc", "ore-word"}},
       {"²-foo bar", 3, {"²-f", "oo", "bar"}},
+      // A run of blanks from tabs is broken like any chunk, inside a tab too;
+      // a carriage return starts the tab columns anew.
+      {"\t\t\t\tx", 10, {"  x"}},
+      {"  \t  \t word", 3, {"  w", "ord"}},
+      {"x\r\ty", 80, {"x         y"}},
+      {"\t-a-b", 80, {"        -a-b"}},
+      {"word\t--\tword", 5, {"word", "--", "word"}},
       // An over-long chunk fills the rest of the line, wherever its hyphens are.
       {"ab cdefghij", 5, {"ab cd", "efghi", "j"}},
       {"well-known-words", 8, {"well-", "known-", "words"}},
@@ -63,6 +70,12 @@ TEST(WrapParagraph, MatchesReferenceWrapping) {
     SCOPED_TRACE("width " + std::to_string(c.width) + ": \"" + c.text + "\"");
     EXPECT_EQ(wrap_paragraph(c.text, c.width), c.lines);
   }
+}
+
+// Bytes that are not UTF-8 read as U+FFFD, one per maximal invalid sequence.
+TEST(WrapParagraph, InvalidBytesReadAsReplacementCharacters) {
+  EXPECT_EQ(wrap_paragraph("a\xFF" "b \xE2\x82 c", 2), (std::vector<std::string>{"a\uFFFD", "b", "\uFFFD", "c"}));
+  EXPECT_EQ(format_text("\xC3\n\xED\xA0\x80", 80), "\uFFFD\n\uFFFD\uFFFD\uFFFD");
 }
 
 TEST(WrapParagraph, RejectsWidthBelowOne) {
