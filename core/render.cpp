@@ -10,14 +10,14 @@ void TextBrowser::update_content(const PageContent& content) {
   content_text.call("delete", "1.0", "end");
   links.clear();
 
-  const std::vector<PartItem> parts = split_parts(content.formatted_text);
+  const std::vector<Segment> segments = split_parts(content.formatted_text);
   // Consecutive plain runs go in as one insertion; the view's text is the same.
   std::string plain;
   auto flush_plain = [&] {
     if (!plain.empty()) content_text.call("insert", "end", plain);
     plain.clear();
   };
-  for (const Run& run : plan_runs(parts, content.link_data)) {
+  for (const Run& run : plan_runs(segments, content.link_data)) {
     if (run.kind == Run::Kind::plain) {
       plain += run.text;
     } else {
@@ -31,7 +31,7 @@ void TextBrowser::update_content(const PageContent& content) {
   url_entry.call("delete", 0, "end");
   url_entry.call("insert", 0, content.url);
 
-  const PageStats stats = count_page(content.formatted_text, parts, content.link_data.size());
+  const PageStats stats = count_page(content.formatted_text, segments, content.link_data.size());
   queue().post_status(status_line(content.fetch_time, stats));
 }
 
