@@ -11,21 +11,7 @@ void TextBrowser::update_content(const PageContent& content) {
   links.clear();
 
   const std::vector<Segment> segments = split_parts(content.formatted_text);
-  // Consecutive plain runs go in as one insertion; the view's text is the same.
-  std::string plain;
-  auto flush_plain = [&] {
-    if (!plain.empty()) content_text.call("insert", "end", plain);
-    plain.clear();
-  };
-  for (const Run& run : plan_runs(segments, content.link_data)) {
-    if (run.kind == Run::Kind::plain) {
-      plain += run.text;
-    } else {
-      flush_plain();
-      insert_link(run.text, run.url);
-    }
-  }
-  flush_plain();
+  insert_view_plan(plan_view(segments, content.link_data), content.link_data);
 
   history.push_back(content.url);
   url_entry.call("delete", 0, "end");

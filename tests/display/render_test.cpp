@@ -85,6 +85,31 @@ TEST_F(RenderTest, PageTextIsShownExactlyEvenWhenItLooksLikeScript) {
   EXPECT_EQ(browser->links.at("link-0"), "http://h/%d?x=[exit 3]");
 }
 
+// Tcl 8.6 holds a character outside the BMP as two, so the view's columns
+// count it twice; the runs must still cover exactly their own text.
+TEST_F(RenderTest, LinkRunsCoverTheirTextAfterAndAmongWideAndAstralCharacters) {
+  render("\U0001F600 \u4e2d\u6587 [LINK:\u94fe\u63a5]\n\U0001F600\U0001F600[LINK:\U0001F600 x]\u4e2d [LINK:end]",
+         {{"\u94fe\u63a5", "http://cjk/"}, {"\U0001F600 x", "http://emoji/"}, {"end", "http://end/"}});
+  EXPECT_EQ(view_text(), "\U0001F600 \u4e2d\u6587 \u94fe\u63a5 \n\U0001F600\U0001F600\U0001F600 x \u4e2d end ");
+  struct Expected {
+    std::string text, url;
+    std::size_t offset;
+  };
+  const std::vector<Expected> expected = {
+      {"\u94fe\u63a5", "http://cjk/", 5}, {"\U0001F600 x", "http://emoji/", 11}, {"end", "http://end/", 17}};
+  const std::vector<LinkRunSeen> runs = link_runs();
+  ASSERT_EQ(runs.size(), expected.size());
+  std::vector<tk::Obj> shared = interp->list_elements(browser->content_text.call("tag", "ranges", "link"));
+  ASSERT_EQ(shared.size(), 2 * expected.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].tag);
+    EXPECT_EQ(runs[i].text, expected[i].text);
+    EXPECT_EQ(runs[i].url, expected[i].url);
+    EXPECT_EQ(runs[i].offset, expected[i].offset);
+    EXPECT_EQ(tk::to_utf8(browser->content_text.call("get", shared[2 * i], shared[2 * i + 1])), expected[i].text);
+  }
+}
+
 TEST_F(RenderTest, EmptyPageStillCountsAsShown) {
   render("", {});
   EXPECT_EQ(view_text(), "");
