@@ -1,6 +1,5 @@
 // Showing a downloaded page: link runs, media markers, history, address bar and statistics.
-#include "core/logic/page_runs.h"
-#include "core/logic/page_stats.h"
+#include "core/logic/prepared_page.h"
 #include "core/text_browser.h"
 
 namespace velmora {
@@ -10,15 +9,18 @@ void TextBrowser::update_content(const PageContent& content) {
   content_text.call("delete", "1.0", "end");
   links.clear();
 
-  const std::vector<Segment> segments = split_parts(content.formatted_text);
-  insert_view_plan(plan_view(segments, content.link_data), content.link_data);
+  // Prepared by the load worker as a rule; a page handed over otherwise is prepared here.
+  std::optional<PreparedPage> prepared_here;
+  const PreparedPage& page =
+      content.prepared ? *content.prepared
+                       : prepared_here.emplace(prepare_page(content.formatted_text, content.link_data));
+  insert_view_plan(page.view, content.link_data);
 
   history.push_back(content.url);
   url_entry.call("delete", 0, "end");
   url_entry.call("insert", 0, content.url);
 
-  const PageStats stats = count_page(content.formatted_text, segments, content.link_data.size());
-  queue().post_status(status_line(content.fetch_time, stats));
+  queue().post_status(status_line(content.fetch_time, page.stats));
 }
 
 }  // namespace velmora
