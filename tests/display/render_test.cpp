@@ -69,6 +69,7 @@ TEST_F(RenderTest, SavedPagesRenderAsExpected) {
 
 // The load worker prepares the view and the counts; the interface thread only applies them.
 TEST_F(RenderTest, SavedPagesPreparedByTheLoadWorkerRenderTheSame) {
+  if (!fixtures_present()) GTEST_SKIP() << "the saved pages are not there";
   for (const std::string& name : fixture_names()) {
     SCOPED_TRACE(name);
     PageFixture page = load_fixture(name);

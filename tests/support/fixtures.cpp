@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +20,8 @@ std::string read_file(const std::string& path) {
   out << in.rdbuf();
   return out.str();
 }
+
+bool fixtures_present() { return std::filesystem::exists(pages_dir() + "index.tsv"); }
 
 std::vector<std::string> fixture_names() {
   std::istringstream index(read_file(pages_dir() + "index.tsv"));

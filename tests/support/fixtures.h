@@ -28,6 +28,9 @@ struct PageFixture {
   nlohmann::json status_counts;
 };
 
+// Whether the saved pages are there; tests that read them skip without them.
+bool fixtures_present();
+
 // Names listed in pages/index.tsv, in its order.
 std::vector<std::string> fixture_names();
 PageFixture load_fixture(const std::string& name);

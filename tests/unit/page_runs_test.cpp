@@ -191,6 +191,7 @@ TEST(PlanView, PlacesLinkRunsByLineAndColumn) {
 }
 
 TEST(PlanView, ShowsWhatTheRunPlanShows) {
+  if (!test::fixtures_present()) GTEST_SKIP() << "the saved pages are not there";
   for (const std::string& name : test::fixture_names()) {
     SCOPED_TRACE(name);
     const test::PageFixture page = test::load_fixture(name);
