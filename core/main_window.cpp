@@ -45,8 +45,11 @@ void TextBrowser::create_widgets() {
                                "word", "-cursor", "arrow", "-font", font);
   content_text.pack("-side", "left", "-expand", 1, "-fill", "both");
   content_text.call("tag", "configure", "link", "-foreground", link_color, "-underline", 1);
-  content_text.call("tag", "bind", "link", "<Enter>", command("link_enter", &TextBrowser::on_link_enter));
-  content_text.call("tag", "bind", "link", "<Leave>", command("link_leave", &TextBrowser::on_link_leave));
+  // Bound once for all runs: the handlers find the run's own tag under the
+  // pointer, and its address stays in C++ (Tk would substitute any % in it).
+  content_text.call("tag", "bind", "link", "<Enter>",
+                    pointer_command("link_enter", [this](int x, int y) { on_link_pointer_enter(x, y); }));
+  content_text.call("tag", "bind", "link", "<Leave>", command("link_leave", &TextBrowser::on_link_pointer_leave));
   content_text.call("tag", "bind", "link", "<Button-1>", command("link_click", &TextBrowser::on_link_click));
 
   scrollbar = create_widget(interp, "ttk::scrollbar", child_path(content_frame.path(), "scrollbar"), "-orient",

@@ -1,6 +1,5 @@
 // Showing a downloaded page: link runs, media markers, history, address bar and statistics.
-#include "core/logic/page_runs.h"
-#include "core/logic/page_stats.h"
+#include "core/logic/prepared_page.h"
 #include "core/text_browser.h"
 
 namespace velmora {
@@ -10,29 +9,18 @@ void TextBrowser::update_content(const PageContent& content) {
   content_text.call("delete", "1.0", "end");
   links.clear();
 
-  const std::vector<PartItem> parts = split_parts(content.formatted_text);
-  // Consecutive plain runs go in as one insertion; the view's text is the same.
-  std::string plain;
-  auto flush_plain = [&] {
-    if (!plain.empty()) content_text.call("insert", "end", plain);
-    plain.clear();
-  };
-  for (const Run& run : plan_runs(parts, content.link_data)) {
-    if (run.kind == Run::Kind::plain) {
-      plain += run.text;
-    } else {
-      flush_plain();
-      insert_link(run.text, run.url);
-    }
-  }
-  flush_plain();
+  // Prepared by the load worker as a rule; a page handed over otherwise is prepared here.
+  std::optional<PreparedPage> prepared_here;
+  const PreparedPage& page =
+      content.prepared ? *content.prepared
+                       : prepared_here.emplace(prepare_page(content.formatted_text, content.link_data));
+  insert_view_plan(page.view, content.link_data);
 
   history.push_back(content.url);
   url_entry.call("delete", 0, "end");
   url_entry.call("insert", 0, content.url);
 
-  const PageStats stats = count_page(content.formatted_text, parts, content.link_data.size());
-  queue().post_status(status_line(content.fetch_time, stats));
+  queue().post_status(status_line(content.fetch_time, page.stats));
 }
 
 }  // namespace velmora

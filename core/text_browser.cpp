@@ -63,4 +63,12 @@ std::string TextBrowser::command(std::string_view hint, tk::CommandFn body) {
   return m_commands.back();
 }
 
+tk::Obj TextBrowser::pointer_command(std::string_view hint, std::function<void(int, int)> body) {
+  const std::string name = command(hint, tk::CommandFn([this, body = std::move(body)](std::span<Tcl_Obj* const> args) {
+    body(interp.to_int(tk::arg(args, 0)), interp.to_int(tk::arg(args, 1)));
+    return tk::Obj();
+  }));
+  return tk::make_list(name, "%X", "%Y");
+}
+
 }  // namespace velmora

@@ -21,6 +21,8 @@
 
 namespace velmora {
 
+struct ViewPlan;
+
 // Settings fixed for the life of a browser object. The defaults are the
 // product's; tests hand other addresses and shorter limits to the same code.
 struct BrowserOptions {
@@ -145,6 +147,9 @@ class TextBrowser {
   std::string command(std::string_view hint, void (TextBrowser::*method)());
   std::string command(std::string_view hint, std::function<void()> body);
   std::string command(std::string_view hint, tk::CommandFn body);
+  // Registers a body that takes the pointer's place on the screen, and returns
+  // the bind script that calls it with the event's %X and %Y.
+  tk::Obj pointer_command(std::string_view hint, std::function<void(int x_root, int y_root)> body);
   // A one-shot timer on the root window that does nothing once the browser is gone.
   void after(int ms, std::function<void()> body, std::string_view hint = "after");
   void install_dialogs();
@@ -152,15 +157,30 @@ class TextBrowser {
   // download has ended.
   void start_load(const std::string& url, std::function<void()> after_download);
   void show_page_source(const std::string& url, const HttpResponse& response);
+  // Fills the emptied content view with a planned page and the link table with its runs.
+  void insert_view_plan(const ViewPlan& plan, const LinkData& pairs);
+  // The shared "link" tag's handlers of the pointer entering and leaving the
+  // runs (the pointer's place on the screen): the hand pointer and the tooltip.
+  void on_link_pointer_enter(int x_root, int y_root);
+  void on_link_pointer_leave();
+  // Opens the tooltip of the run under the pointer unless it is open already,
+  // or closes the tooltip when no run is there.
+  void follow_link_under_pointer(int x_root, int y_root);
+  // The first per-link tag of the character under the pointer, or "" for none.
+  std::string link_tag_under_pointer();
 
   BrowserOptions m_options;
   tk::UiCall m_ui_call;  // hands work from workers to the interface thread
   std::shared_ptr<LoadContext> m_load;
   // Commands made by the browser, deleted with it.
   std::vector<std::string> m_commands;
-  // The shared handlers of the per-link tags, made at the first link run.
-  std::string m_tooltip_command;
-  std::string m_hide_tooltip_command;
+  // The per-link tag whose run the open tooltip belongs to; empty when the
+  // tooltip was opened otherwise or none is open.
+  std::string m_tooltip_tag;
+  // The one per-link tag bound to m_run_leave_command, which follows the
+  // pointer from that run straight into another.
+  std::string m_watched_tag;
+  std::string m_run_leave_command;
   // The context menu's entries and the search windows' search, made at first use.
   std::string m_copy_command;
   std::string m_paste_command;

@@ -72,9 +72,11 @@ void fetch_and_parse(LoadContext& context, const std::string& url,
       const std::string html = decode_utf8_replace(*std::exchange(download.content, std::nullopt));
       return parse_page(context.queue, html, url, context.parse_limit);
     }();
-    std::string formatted = format_text(std::exchange(page.text, std::string()), context.width);
-    context.queue.put({"content", PageContent{std::move(formatted), std::move(page.links), url,
-                                              download.seconds}});
+    PageContent content{format_text(std::exchange(page.text, std::string()), context.width),
+                        std::move(page.links), url, download.seconds};
+    // Done here, the interface thread then only fills the view.
+    content.prepared = prepare_page(content.formatted_text, content.link_data);
+    context.queue.put({"content", std::move(content)});
   } catch (const ParseTimeout& timeout) {
     context.queue.post_error(std::string("Process timed out: ") + timeout.what());
   } catch (const std::exception& error) {

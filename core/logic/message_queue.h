@@ -5,18 +5,28 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "core/logic/link_pair.h"
+#include "core/logic/prepared_page.h"
 
 namespace velmora {
 
 // The four items of a content message.
 struct PageContent {
+  PageContent() = default;
+  PageContent(std::string formatted, LinkData links, std::string address, double seconds)
+      : formatted_text(std::move(formatted)), link_data(std::move(links)), url(std::move(address)),
+        fetch_time(seconds) {}
+
   std::string formatted_text;
   LinkData link_data;
   std::string url;
   double fetch_time = 0;
+  // What the first two give for the content view, when the load worker has
+  // worked it out already (prepare_page); the interface thread does otherwise.
+  std::optional<PreparedPage> prepared;
 };
 
 // A queue message: ("status", text), ("error", text) or ("content", PageContent).

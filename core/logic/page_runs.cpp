@@ -2,24 +2,15 @@
 // insertions that render it.
 #include "core/logic/page_runs.h"
 
-#include <array>
+#include <optional>
+#include <unordered_map>
 
+#include "core/logic/markers.h"
 #include "core/logic/unicode.h"
 
 namespace velmora {
 
 namespace {
-
-constexpr std::string_view k_link_open = "[LINK:";
-constexpr std::array<std::string_view, 4> k_media_kinds = {"IMG", "VIDEO", "AUDIO", "IFRAME"};
-constexpr int k_media_group_items_after = 3;
-
-struct Marker {
-  std::size_t end = 0;  // one past the closing bracket
-  std::string_view link_text;
-  std::string_view kind;  // empty for a link marker
-  std::string_view description;
-};
 
 // Finds the first "]" at or after a position, stopping at a line feed. Searches
 // begin at increasing positions, so the last answer is kept: a line full of
@@ -35,7 +26,7 @@ class CloseFinder {
       m_stop = m_text.find_first_of("]\n", from);
       if (m_stop == std::string_view::npos) m_stop = m_text.size();
     }
-    return m_stop < m_text.size() && m_text[m_stop] == ']' ? m_stop : std::string_view::npos;
+    return m_stop < m_text.size() && m_text[m_stop] == kMarkerClose ? m_stop : std::string_view::npos;
   }
 
  private:
@@ -44,110 +35,156 @@ class CloseFinder {
   std::size_t m_stop = 0;
 };
 
-// The marker that starts at pos, if any: the link form is tried first, and each
-// takes the shortest text up to a "]" that stays on its line.
-std::optional<Marker> marker_at(std::string_view text, std::size_t pos, CloseFinder& closes) {
+// The marker that starts at pos (a "["), if any: the link form is tried first,
+// and each takes the shortest text up to a "]" that stays on its line.
+std::optional<Segment> marker_at(std::string_view text, std::size_t pos, CloseFinder& closes) {
   const std::string_view rest = text.substr(pos);
-  if (rest.starts_with(k_link_open)) {
-    const std::size_t start = pos + k_link_open.size();
+  if (rest.starts_with(kLinkMarkerOpen)) {
+    const std::size_t start = pos + kLinkMarkerOpen.size();
     const std::size_t close = closes.find(start);
     if (close == std::string_view::npos) return std::nullopt;
-    return Marker{close + 1, text.substr(start, close - start), {}, {}};
+    return Segment{Segment::Kind::link, text.substr(pos, close + 1 - pos), text.substr(start, close - start), {}};
   }
-  for (std::string_view kind : k_media_kinds) {
-    if (rest.size() < kind.size() + 3 || rest.substr(1, kind.size()) != kind ||
-        rest.substr(1 + kind.size(), 2) != ": ") {
+  for (std::string_view kind : kMediaKinds) {
+    if (rest.size() < 1 + kind.size() + kMediaSeparator.size() || rest.substr(1, kind.size()) != kind ||
+        rest.substr(1 + kind.size(), kMediaSeparator.size()) != kMediaSeparator) {
       continue;
     }
-    const std::size_t start = pos + 1 + kind.size() + 2;
+    const std::size_t start = pos + 1 + kind.size() + kMediaSeparator.size();
     const std::size_t close = closes.find(start);
     if (close == std::string_view::npos) return std::nullopt;
-    return Marker{close + 1, {}, kind, text.substr(start, close - start)};
+    return Segment{Segment::Kind::media, text.substr(pos, close + 1 - pos), text.substr(start, close - start),
+                   text.substr(pos + 1, kind.size())};
   }
   return std::nullopt;
 }
 
-std::optional<Marker> marker_at_start(std::string_view item) {
-  if (!item.starts_with('[')) return std::nullopt;
-  CloseFinder closes(item);
-  return marker_at(item, 0, closes);
+// The first pair of each link text, found in one pass over the link data.
+class FirstPairs {
+ public:
+  explicit FirstPairs(const LinkData& links) {
+    m_index.reserve(links.size());
+    for (std::size_t i = 0; i < links.size(); ++i) m_index.try_emplace(links[i].text, i);
+  }
+  std::optional<std::size_t> find(std::string_view text) const {
+    const auto found = m_index.find(text);
+    if (found == m_index.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::size_t> m_index;
+};
+
+// Walks the segments by the rendering rules, handing each insertion to
+// `plain(text)` or `link(text, pair index)`.
+template <class Plain, class Link>
+void walk_runs(const std::vector<Segment>& segments, const LinkData& links, Plain&& plain, Link&& link) {
+  const FirstPairs first_pairs(links);
+  for (const Segment& segment : segments) {
+    switch (segment.kind) {
+      case Segment::Kind::text:
+        plain(segment.text);
+        break;
+      case Segment::Kind::link: {
+        std::string text = strip_unicode_space(segment.inner);
+        const std::optional<std::size_t> pair = first_pairs.find(text);
+        if (pair && !links[*pair].url.empty()) {
+          link(std::move(text), *pair);
+          plain(" ");
+        } else if (!text.empty()) {
+          plain(text);
+        }
+        break;
+      }
+      case Segment::Kind::media:
+        // The marker's own text ("[" kind ": " description "]") on a line of its own.
+        plain(std::string(segment.text) + '\n');
+        break;
+    }
+  }
 }
 
-bool starts_with_link_marker(const PartItem& item) {
-  if (!item) return false;
-  const auto marker = marker_at_start(*item);
-  return marker && marker->kind.empty();
-}
+// Follows the end of a growing view text as a line.column index.
+class ViewCursor {
+ public:
+  void advance(std::string_view text) {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte == '\n') {
+        ++m_at.line;
+        m_at.column = 0;
+      } else if ((byte & 0xC0) != 0x80) {
+        // A character starts here; one of four bytes lies outside the BMP.
+        m_at.column += byte >= 0xF0 ? 2 : 1;
+      }
+    }
+  }
+  ViewIndex at() const { return m_at; }
+
+ private:
+  ViewIndex m_at;
+};
 
 }  // namespace
 
-std::vector<PartItem> split_parts(std::string_view formatted) {
-  std::vector<PartItem> parts;
+std::vector<Segment> split_parts(std::string_view formatted) {
+  std::vector<Segment> segments;
   CloseFinder closes(formatted);
   std::size_t text_start = 0;
-  std::size_t pos = formatted.find('[');
+  auto add_text = [&](std::size_t end) {
+    if (end > text_start) segments.push_back({Segment::Kind::text, formatted.substr(text_start, end - text_start), {}, {}});
+  };
+  std::size_t pos = formatted.find(kMarkerOpen);
   while (pos != std::string_view::npos) {
-    const auto marker = marker_at(formatted, pos, closes);
+    std::optional<Segment> marker = marker_at(formatted, pos, closes);
     if (!marker) {
-      pos = formatted.find('[', pos + 1);
+      pos = formatted.find(kMarkerOpen, pos + 1);
       continue;
     }
-    parts.emplace_back(formatted.substr(text_start, pos - text_start));
-    parts.emplace_back(formatted.substr(pos, marker->end - pos));
-    if (marker->kind.empty()) {
-      parts.emplace_back(marker->link_text);
-      parts.emplace_back(std::nullopt);
-      parts.emplace_back(std::nullopt);
-    } else {
-      parts.emplace_back(std::nullopt);
-      parts.emplace_back(marker->kind);
-      parts.emplace_back(marker->description);
-    }
-    text_start = marker->end;
-    pos = formatted.find('[', text_start);
+    add_text(pos);
+    text_start = pos + marker->text.size();
+    segments.push_back(*marker);
+    pos = formatted.find(kMarkerOpen, text_start);
   }
-  parts.emplace_back(formatted.substr(text_start));
-  return parts;
+  add_text(formatted.size());
+  return segments;
 }
 
-std::vector<Run> plan_runs(const std::vector<PartItem>& parts, const LinkData& links) {
+std::vector<Run> plan_runs(const std::vector<Segment>& segments, const LinkData& links) {
   std::vector<Run> runs;
-  int skip = 0;  // group items of a media marker still to pass over
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const PartItem& item = parts[i];
-    if (!item || skip > 0) {
-      if (skip > 0) --skip;
-      continue;
-    }
-    const auto marker = marker_at_start(*item);
-    if (marker && marker->kind.empty()) {
-      std::string text = strip_unicode_space(marker->link_text);
-      const LinkPair* pair = nullptr;
-      for (const LinkPair& candidate : links) {
-        if (candidate.text == text) {
-          pair = &candidate;
-          break;
-        }
-      }
-      if (pair && !pair->url.empty()) {
-        runs.push_back({Run::Kind::link, std::move(text), pair->url});
-        runs.push_back({Run::Kind::plain, " ", {}});
-      } else if (!text.empty()) {
-        runs.push_back({Run::Kind::plain, std::move(text), {}});
-      }
-      continue;
-    }
-    if (marker) {
-      std::string shown = "[";
-      shown.append(marker->kind).append(": ").append(marker->description).append("]\n");
-      runs.push_back({Run::Kind::plain, std::move(shown), {}});
-      skip = k_media_group_items_after;
-      continue;
-    }
-    if (i > 0 && starts_with_link_marker(parts[i - 1])) continue;
-    if (!item->empty()) runs.push_back({Run::Kind::plain, *item, {}});
-  }
+  runs.reserve(2 * segments.size());  // a link run and its blank
+  walk_runs(
+      segments, links,
+      [&](std::string_view text) {
+        if (!text.empty()) runs.push_back({Run::Kind::plain, std::string(text), {}});
+      },
+      [&](std::string text, std::size_t pair) {
+        runs.push_back({Run::Kind::link, std::move(text), links[pair].url});
+      });
   return runs;
+}
+
+ViewPlan plan_view(const std::vector<Segment>& segments, const LinkData& links) {
+  ViewPlan plan;
+  // No segment shows more than its own text and one character more.
+  std::size_t most = segments.size();
+  for (const Segment& segment : segments) most += segment.text.size();
+  plan.text.reserve(most);
+  ViewCursor cursor;
+  walk_runs(
+      segments, links,
+      [&](std::string_view text) {
+        plan.text += text;
+        cursor.advance(text);
+      },
+      [&](const std::string& text, std::size_t pair) {
+        const ViewIndex start = cursor.at();
+        plan.text += text;
+        cursor.advance(text);
+        plan.links.push_back({start, cursor.at(), pair});
+      });
+  return plan;
 }
 
 }  // namespace velmora

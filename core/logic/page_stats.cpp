@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "core/logic/markers.h"
 #include "core/logic/unicode.h"
 
 namespace velmora {
@@ -20,24 +21,36 @@ std::string fixed(double value, int decimals) {
   return std::string(buffer.data(), result.ptr);
 }
 
+enum class Prefix { none, image, other_media };
+
+// Whether a piece begins with "[" + a media kind + ":", and with which kind.
+Prefix media_prefix(std::string_view piece) {
+  if (!piece.starts_with(kMarkerOpen)) return Prefix::none;
+  for (std::string_view kind : kMediaKinds) {
+    if (piece.size() > 1 + kind.size() && piece.substr(1, kind.size()) == kind &&
+        piece[1 + kind.size()] == kMediaSeparator.front())
+      return kind == kImageKind ? Prefix::image : Prefix::other_media;
+  }
+  return Prefix::none;
+}
+
 }  // namespace
 
-PageStats count_page(std::string_view formatted, const std::vector<PartItem>& parts,
+PageStats count_page(std::string_view formatted, const std::vector<Segment>& segments,
                      std::size_t link_count) {
   PageStats stats;
   stats.page_size = count_code_points(formatted);
   stats.line_count = count_lines(formatted);
   stats.word_count = count_words(formatted);
   stats.links = link_count;
-  for (const PartItem& item : parts) {
-    if (!item) continue;
-    const std::string_view text = *item;
-    if (text.starts_with("[IMG:")) {
-      ++stats.image_count;
-    } else if (text.starts_with("[VIDEO:") || text.starts_with("[AUDIO:") ||
-               text.starts_with("[IFRAME:")) {
-      ++stats.media_count;
-    }
+  auto count = [&stats](std::string_view piece) {
+    const Prefix prefix = media_prefix(piece);
+    if (prefix == Prefix::image) ++stats.image_count;
+    if (prefix == Prefix::other_media) ++stats.media_count;
+  };
+  for (const Segment& segment : segments) {
+    count(segment.text);
+    count(segment.inner);
   }
   return stats;
 }

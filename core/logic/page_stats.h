@@ -15,12 +15,16 @@ struct PageStats {
   std::size_t line_count = 0;   // count_lines
   std::size_t word_count = 0;   // count_words
   std::size_t links = 0;        // pairs of the link data, duplicates included
-  std::size_t image_count = 0;  // string items starting "[IMG:"
-  std::size_t media_count = 0;  // string items starting "[VIDEO:", "[AUDIO:" or "[IFRAME:"
+  std::size_t image_count = 0;  // pieces starting "[IMG:"
+  std::size_t media_count = 0;  // pieces starting "[VIDEO:", "[AUDIO:" or "[IFRAME:"
   bool operator==(const PageStats&) const = default;
 };
 
-PageStats count_page(std::string_view formatted, const std::vector<PartItem>& parts,
+// Counts the formatted text and its segments. The marker counts look at every
+// piece of text the split holds: each text segment, each whole marker, a link
+// marker's link text and a media marker's description (so an image inside a
+// link, whose link text begins "[IMG:", counts once).
+PageStats count_page(std::string_view formatted, const std::vector<Segment>& segments,
                      std::size_t link_count);
 
 // "Fetched in 0.46s | Size: 2.0KB | Lines: 40 | Words: 300 | Links: 12 | Images: 1 | Objects: 0":

@@ -70,6 +70,41 @@ TEST_F(LinkRunsTest, PointingShowsTheAddressNextToThePointerAndLeavingHidesIt) {
   EXPECT_EQ(browser->content_text.cget("-cursor"), "arrow");
 }
 
+TEST_F(LinkRunsTest, PassingStraightFromRunToRunShowsEachRunsAddress) {
+  interp->call("update");
+  auto shown = [&] {
+    return browser->tooltip ? interp->call_string(browser->tooltip->path() + ".label", "cget", "-text") : "none";
+  };
+  point_at("1.4");
+  EXPECT_EQ(shown(), links[0].url);
+  const std::string first = browser->tooltip->path();
+  // From the first run to the one on the next line without crossing plain text.
+  point_at("2.1");
+  EXPECT_EQ(shown(), links[1].url);
+  EXPECT_EQ(interp->call_string("winfo", "exists", first), "0");
+  EXPECT_EQ(browser->content_text.cget("-cursor"), "hand2");
+  point_at("1.5");
+  EXPECT_EQ(shown(), links[0].url);
+  point_at("1.1");
+  EXPECT_EQ(shown(), "none");
+  EXPECT_EQ(browser->content_text.cget("-cursor"), "arrow");
+}
+
+TEST_F(LinkRunsTest, ANewPageUnderAPointerAtRestShowsTheRunNowThere) {
+  interp->call("update");
+  point_at("1.4");
+  ASSERT_TRUE(browser->tooltip.has_value());
+  // 1.4 now lies in the second run, whose tag and address differ.
+  browser->update_content(PageContent{"[LINK:a] [LINK:bbbb]", {{"a", "http://a/"}, {"bbbb", "http://b/"}}, "http://host/", 0.5});
+  ASSERT_TRUE(pump_until([&] { return browser->tooltip.has_value() &&
+                                      interp->call_string(browser->tooltip->path() + ".label", "cget", "-text") == "http://b/"; }));
+  EXPECT_EQ(browser->content_text.cget("-cursor"), "hand2");
+  // And a page with no run there closes it.
+  browser->update_content(PageContent{"nothing to point at", {}, "http://host/", 0.5});
+  ASSERT_TRUE(pump_until([&] { return !browser->tooltip.has_value(); }));
+  EXPECT_EQ(browser->content_text.cget("-cursor"), "arrow");
+}
+
 TEST_F(LinkRunsTest, TooltipSitsTenPixelsRightAndBelowThePointer) {
   browser->show_tooltip(500, 300, "http://x/");
   interp->call("update");

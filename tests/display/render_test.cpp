@@ -1,6 +1,7 @@
 // Rendering a page into the content view: text, link runs, media lines, history and statistics.
 #include <gtest/gtest.h>
 
+#include "core/logic/prepared_page.h"
 #include "core/logic/unicode.h"
 #include "tests/display/support/harness.h"
 #include "tests/support/fixtures.h"
@@ -66,6 +67,27 @@ TEST_F(RenderTest, SavedPagesRenderAsExpected) {
   }
 }
 
+// The load worker prepares the view and the counts; the interface thread only applies them.
+TEST_F(RenderTest, SavedPagesPreparedByTheLoadWorkerRenderTheSame) {
+  for (const std::string& name : fixture_names()) {
+    SCOPED_TRACE(name);
+    PageFixture page = load_fixture(name);
+    PageContent content{page.formatted, page.link_data, page.base_url, page.status_counts.fetch_time};
+    content.prepared = prepare_page(content.formatted_text, content.link_data);
+    browser->queue().put({"content", std::move(content)});
+    const std::string status = page.status_counts.status;
+    ASSERT_TRUE(pump_until([&] { return browser->queue().empty() && status_text() == status; }));
+    EXPECT_EQ(view_text(), page.view_text);
+    std::vector<LinkRunSeen> runs = link_runs();
+    ASSERT_EQ(runs.size(), page.link_runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].text, page.link_runs[i].text) << runs[i].tag;
+      EXPECT_EQ(runs[i].url, page.link_runs[i].url) << runs[i].tag;
+      EXPECT_EQ(runs[i].offset, page.link_runs[i].offset) << runs[i].tag;
+    }
+  }
+}
+
 TEST_F(RenderTest, LinkRunsAreFollowedByOneUntaggedBlank) {
   render("see [LINK:Home] and\n[LINK:Docs]", {{"Home", "http://h/"}, {"Docs", "http://d/"}});
   EXPECT_EQ(view_text(), "see Home  and\nDocs ");
@@ -83,6 +105,31 @@ TEST_F(RenderTest, PageTextIsShownExactlyEvenWhenItLooksLikeScript) {
   render(hostile + "\n[LINK:" + link_text + "]", {{link_text, "http://h/%d?x=[exit 3]"}});
   EXPECT_EQ(view_text(), hostile + "\n" + link_text + " ");
   EXPECT_EQ(browser->links.at("link-0"), "http://h/%d?x=[exit 3]");
+}
+
+// Tcl 8.6 holds a character outside the BMP as two, so the view's columns
+// count it twice; the runs must still cover exactly their own text.
+TEST_F(RenderTest, LinkRunsCoverTheirTextAfterAndAmongWideAndAstralCharacters) {
+  render("\U0001F600 \u4e2d\u6587 [LINK:\u94fe\u63a5]\n\U0001F600\U0001F600[LINK:\U0001F600 x]\u4e2d [LINK:end]",
+         {{"\u94fe\u63a5", "http://cjk/"}, {"\U0001F600 x", "http://emoji/"}, {"end", "http://end/"}});
+  EXPECT_EQ(view_text(), "\U0001F600 \u4e2d\u6587 \u94fe\u63a5 \n\U0001F600\U0001F600\U0001F600 x \u4e2d end ");
+  struct Expected {
+    std::string text, url;
+    std::size_t offset;
+  };
+  const std::vector<Expected> expected = {
+      {"\u94fe\u63a5", "http://cjk/", 5}, {"\U0001F600 x", "http://emoji/", 11}, {"end", "http://end/", 17}};
+  const std::vector<LinkRunSeen> runs = link_runs();
+  ASSERT_EQ(runs.size(), expected.size());
+  std::vector<tk::Obj> shared = interp->list_elements(browser->content_text.call("tag", "ranges", "link"));
+  ASSERT_EQ(shared.size(), 2 * expected.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].tag);
+    EXPECT_EQ(runs[i].text, expected[i].text);
+    EXPECT_EQ(runs[i].url, expected[i].url);
+    EXPECT_EQ(runs[i].offset, expected[i].offset);
+    EXPECT_EQ(tk::to_utf8(browser->content_text.call("get", shared[2 * i], shared[2 * i + 1])), expected[i].text);
+  }
 }
 
 TEST_F(RenderTest, EmptyPageStillCountsAsShown) {

@@ -124,6 +124,11 @@ TEST(FetchAndParse, KeepsTheRequestedAddressAcrossARedirect) {
   EXPECT_EQ(content.link_data, (LinkData{{"Next", server.url("/dir/next.html")}}));
   EXPECT_EQ(content.url, url);
   EXPECT_EQ(bar.seen(), std::vector<std::string>{url});
+  // The view is planned and the page counted before it reaches the interface thread.
+  ASSERT_TRUE(content.prepared.has_value());
+  EXPECT_EQ(content.prepared->view.text, "Moved\nNext ");
+  EXPECT_EQ(content.prepared->view.links, (std::vector<LinkSpan>{{{2, 0}, {2, 4}, 0}}));
+  EXPECT_EQ(content.prepared->stats, count_page(content.formatted_text, split_parts(content.formatted_text), 1));
 }
 
 TEST(FetchAndParse, UsesTheUserAgentOfTheMoment) {

@@ -12,39 +12,56 @@
 namespace velmora {
 namespace {
 
-PartItem P(const char* text) { return PartItem(text); }
-const PartItem N = std::nullopt;
+Segment T(std::string_view text) { return {Segment::Kind::text, text, {}, {}}; }
+Segment L(std::string_view marker, std::string_view link_text) {
+  return {Segment::Kind::link, marker, link_text, {}};
+}
+Segment M(std::string_view marker, std::string_view kind, std::string_view description) {
+  return {Segment::Kind::media, marker, description, kind};
+}
 
-std::string describe(const std::vector<PartItem>& parts) {
+std::string describe(const std::vector<Segment>& segments) {
   std::string out;
-  for (const PartItem& item : parts) out += item ? "\"" + *item + "\" " : std::string("none ");
+  for (const Segment& segment : segments) {
+    const char* kind = segment.kind == Segment::Kind::text ? "T" : segment.kind == Segment::Kind::link ? "L" : "M";
+    out += std::string(kind) + "(\"" + std::string(segment.text) + "\" \"" + std::string(segment.inner) + "\" \"" +
+           std::string(segment.media_kind) + "\") ";
+  }
   return out;
 }
 
-// Expected items are those of Python's re.split with the marker pattern.
+// The markers are those that Python's re.split finds with the pattern
+// (\[LINK:(.*?)\]|\[(IMG|VIDEO|AUDIO|IFRAME): (.*?)\]).
 TEST(SplitParts, FindsMarkersLineByLine) {
-  const std::vector<std::pair<std::string, std::vector<PartItem>>> cases = {
-      {"", {P("")}},
-      {"no markers", {P("no markers")}},
-      {"[LINK:Home]", {P(""), P("[LINK:Home]"), P("Home"), N, N, P("")}},
-      {"a [LINK:x] b", {P("a "), P("[LINK:x]"), P("x"), N, N, P(" b")}},
-      {"[IMG: Cart]\nafter", {P(""), P("[IMG: Cart]"), N, P("IMG"), P("Cart"), P("\nafter")}},
-      {"[LINK:[IMG: Cart]]", {P(""), P("[LINK:[IMG: Cart]"), P("[IMG: Cart"), N, N, P("]")}},
-      {"[LINK:a\nb]", {P("[LINK:a\nb]")}},
-      {"[LINK:open [LINK:shut]", {P(""), P("[LINK:open [LINK:shut]"), P("open [LINK:shut"), N, N, P("")}},
-      {"[VIDEO: a]b]", {P(""), P("[VIDEO: a]"), N, P("VIDEO"), P("a"), P("b]")}},
-      {"[IMG:nospace]", {P("[IMG:nospace]")}},
-      {"[img: lower]", {P("[img: lower]")}},
-      {"[AUDIO: ]", {P(""), P("[AUDIO: ]"), N, P("AUDIO"), P(""), P("")}},
-      {"[IFRAME: x][LINK:]", {P(""), P("[IFRAME: x]"), N, P("IFRAME"), P("x"), P(""), P("[LINK:]"), P(""), N, N, P("")}},
-      {"[[LINK:y]]", {P("["), P("[LINK:y]"), P("y"), N, N, P("]")}},
-      {"[LINK:é]ü", {P(""), P("[LINK:é]"), P("é"), N, N, P("ü")}},
-      {"[IMG: a\n[IFRAME: b]", {P("[IMG: a\n"), P("[IFRAME: b]"), N, P("IFRAME"), P("b"), P("")}},
+  const std::vector<std::pair<std::string, std::vector<Segment>>> cases = {
+      {"", {}},
+      {"no markers", {T("no markers")}},
+      {"[LINK:Home]", {L("[LINK:Home]", "Home")}},
+      {"a [LINK:x] b", {T("a "), L("[LINK:x]", "x"), T(" b")}},
+      {"[IMG: Cart]\nafter", {M("[IMG: Cart]", "IMG", "Cart"), T("\nafter")}},
+      {"[LINK:[IMG: Cart]]", {L("[LINK:[IMG: Cart]", "[IMG: Cart"), T("]")}},
+      {"[LINK:a\nb]", {T("[LINK:a\nb]")}},
+      {"[LINK:open [LINK:shut]", {L("[LINK:open [LINK:shut]", "open [LINK:shut")}},
+      {"[VIDEO: a]b]", {M("[VIDEO: a]", "VIDEO", "a"), T("b]")}},
+      {"[IMG:nospace]", {T("[IMG:nospace]")}},
+      {"[img: lower]", {T("[img: lower]")}},
+      {"[AUDIO: ]", {M("[AUDIO: ]", "AUDIO", "")}},
+      {"[IFRAME: x][LINK:]", {M("[IFRAME: x]", "IFRAME", "x"), L("[LINK:]", "")}},
+      {"[[LINK:y]]", {T("["), L("[LINK:y]", "y"), T("]")}},
+      {"[LINK:é]ü", {L("[LINK:é]", "é"), T("ü")}},
+      {"[IMG: a\n[IFRAME: b]", {T("[IMG: a\n"), M("[IFRAME: b]", "IFRAME", "b")}},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
-    const auto parts = split_parts(text);
-    EXPECT_EQ(parts, expected) << describe(parts);
+    const auto segments = split_parts(text);
+    EXPECT_EQ(segments, expected) << describe(segments);
+    // The segments tile the text, and every view points into it.
+    std::string joined;
+    for (const Segment& segment : segments) {
+      joined += segment.text;
+      EXPECT_TRUE(segment.text.data() >= text.data() && segment.text.data() + segment.text.size() <= text.data() + text.size());
+    }
+    EXPECT_EQ(joined, text);
   }
 }
 
@@ -137,6 +154,52 @@ TEST(PlanRuns, SavedPagesRenderAsRecorded) {
     }
     EXPECT_EQ(link_index, page.link_runs.size());
     EXPECT_EQ(view, page.view_text);
+  }
+}
+
+TEST(PlanView, PlacesLinkRunsByLineAndColumn) {
+  const LinkData links = {{"a", "http://a/"},         {"Home", "http://home/"},   {"\u94fe\u63a5", "http://cjk/"},
+                          {"\U0001F600x", "http://emoji/"}, {"none", ""},          {"b", "http://b/"}};
+  struct Case {
+    const char* name;
+    std::string formatted;
+    std::string text;
+    std::vector<LinkSpan> spans;
+  };
+  const std::vector<Case> cases = {
+      {"no links", "plain\ntext", "plain\ntext", {}},
+      {"a run at the start", "[LINK:a]", "a ", {{{1, 0}, {1, 1}, 0}}},
+      {"runs on later lines",
+       "x\n[LINK:Home] y\n[LINK:b]",
+       "x\nHome  y\nb ",
+       {{{2, 0}, {2, 4}, 1}, {{3, 0}, {3, 1}, 5}}},
+      {"a CJK character takes one column and one outside the BMP two",
+       "\u4e2d\u6587 [LINK:\u94fe\u63a5] \U0001F600[LINK:\U0001F600x]",
+       "\u4e2d\u6587 \u94fe\u63a5  \U0001F600\U0001F600x ",
+       {{{1, 3}, {1, 5}, 2}, {{1, 9}, {1, 12}, 3}}},
+      {"a media line and runs without an address take no span",
+       "[IMG: \U0001F600]\n[LINK:none][LINK:nowhere][LINK:a]",
+       "[IMG: \U0001F600]\n\nnonenowherea ",
+       {{{3, 11}, {3, 12}, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ViewPlan plan = plan_view(split_parts(c.formatted), links);
+    EXPECT_EQ(plan.text, c.text);
+    EXPECT_EQ(plan.links, c.spans);
+  }
+}
+
+TEST(PlanView, ShowsWhatTheRunPlanShows) {
+  for (const std::string& name : test::fixture_names()) {
+    SCOPED_TRACE(name);
+    const test::PageFixture page = test::load_fixture(name);
+    const auto segments = split_parts(page.formatted);
+    const ViewPlan plan = plan_view(segments, page.link_data);
+    EXPECT_EQ(plan.text, page.view_text);
+    ASSERT_EQ(plan.links.size(), page.link_runs.size());
+    for (std::size_t i = 0; i < plan.links.size(); ++i)
+      EXPECT_EQ(page.link_data[plan.links[i].pair].url, page.link_runs[i].url) << page.link_runs[i].tag;
   }
 }
 
