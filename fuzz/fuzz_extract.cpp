@@ -1,7 +1,6 @@
 // A page from bytes to wrapped text: decoded as UTF-8, extracted, wrapped at 80.
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +30,13 @@ bool markers_can_be_read(std::string_view html, const LinkData& links) {
 }
 
 void check_markers(const PageText& page) {
-  const std::vector<PartItem> parts = split_parts(page.text);
+  const std::vector<Segment> parts = split_parts(page.text);
   std::size_t next_pair = 0;
   std::size_t markers = 0;
-  for (std::size_t i = 2; i < parts.size(); i += 5) {
-    if (!parts[i]) continue;  // a media marker
+  for (const Segment& segment : parts) {
+    if (segment.kind != Segment::Kind::link) continue;
     ++markers;
-    while (next_pair < page.links.size() && page.links[next_pair].text != *parts[i]) ++next_pair;
+    while (next_pair < page.links.size() && page.links[next_pair].text != segment.inner) ++next_pair;
     require(next_pair < page.links.size(), "each link marker shows a pair's text, in pair order");
     ++next_pair;
   }
@@ -48,12 +47,7 @@ void check_markers(const PageText& page) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string html = decode_utf8_replace(as_text(data, size));
-  PageText page;
-  try {
-    page = extract_text(html, "http://example.com/dir/page.html");
-  } catch (const std::invalid_argument&) {
-    return 0;  // an href that urljoin refuses fails the page by contract
-  }
+  const PageText page = extract_text(html, "http://example.com/dir/page.html");
   require(is_utf8(page.text), "the page text is UTF-8");
   for (const LinkPair& pair : page.links) {
     require(is_utf8(pair.text) && is_utf8(pair.url), "link pairs are UTF-8");

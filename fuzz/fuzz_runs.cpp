@@ -16,60 +16,61 @@ using namespace velmora::fuzz;
 
 namespace {
 
-constexpr std::size_t kItemsPerMarker = 5;  // whole marker, link text, kind, description, text
-
 bool is_media_kind(std::string_view kind) {
   return kind == "IMG" || kind == "VIDEO" || kind == "AUDIO" || kind == "IFRAME";
 }
 
-// Checks one marker's items and returns its link text, or nullptr for a media marker.
-const std::string* check_marker(const std::vector<PartItem>& parts, std::size_t at) {
-  const PartItem& whole = parts[at];
-  require(whole.has_value() && whole->size() >= 2 && whole->front() == '[' && whole->back() == ']',
-          "a marker is bracketed");
-  require(whole->find('\n') == std::string::npos, "a marker stays on its line");
-  const PartItem& link_text = parts[at + 1];
-  const PartItem& kind = parts[at + 2];
-  const PartItem& description = parts[at + 3];
-  if (link_text) {
-    require(!kind && !description, "a link marker has no media groups");
-    require(*whole == "[LINK:" + *link_text + "]", "a link marker is its text in [LINK:...]");
-    return &*link_text;
+// Checks that a marker segment is written as its kind says.
+void check_marker(const Segment& segment) {
+  require(segment.text.find('\n') == std::string_view::npos, "a marker stays on its line");
+  if (segment.kind == Segment::Kind::link) {
+    require(segment.text == "[LINK:" + std::string(segment.inner) + "]", "a link marker is its text in [LINK:...]");
+    return;
   }
-  require(kind && description && is_media_kind(*kind), "a media marker names its kind");
-  require(*whole == "[" + *kind + ": " + *description + "]", "a media marker is [KIND: description]");
-  return nullptr;
+  require(is_media_kind(segment.media_kind), "a media marker names its kind");
+  require(segment.text == "[" + std::string(segment.media_kind) + ": " + std::string(segment.inner) + "]",
+          "a media marker is [KIND: description]");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string formatted = decode_utf8_replace(as_text(data, size));
-  const std::vector<PartItem> parts = split_parts(formatted);
-  require(parts.size() % kItemsPerMarker == 1, "the split has 1 + 5k items");
+  const std::vector<Segment> parts = split_parts(formatted);
 
   std::string rebuilt;
   LinkData links;
   std::size_t images = 0;
   std::size_t other_media = 0;
-  for (std::size_t i = 0; i < parts.size(); i += kItemsPerMarker) {
-    require(parts[i].has_value(), "every text item is a string");
-    rebuilt += *parts[i];
-    if (i + 1 == parts.size()) break;
-    rebuilt += *parts[i + 1];
-    if (const std::string* text = check_marker(parts, i + 1)) {
-      // Extraction never makes a pair of blank text.
-      std::string pair_text = strip_unicode_space(*text);
-      if ((i / kItemsPerMarker) % 2 == 0 && !pair_text.empty()) {
-        links.push_back({std::move(pair_text), "http://example.com/" + std::to_string(i)});
-      }
-    } else {
-      (*parts[i + 3] == "IMG" ? images : other_media) += 1;
+  std::size_t link_markers = 0;
+  for (const Segment& segment : parts) {
+    rebuilt += segment.text;
+    if (segment.kind == Segment::Kind::text) {
+      require(!segment.text.empty(), "a text segment is never empty");
+      continue;
     }
+    check_marker(segment);
+    if (segment.kind == Segment::Kind::media) {
+      (segment.media_kind == "IMG" ? images : other_media) += 1;
+      continue;
+    }
+    // Extraction never makes a pair of blank text.
+    std::string pair_text = strip_unicode_space(segment.inner);
+    if (link_markers++ % 2 == 0 && !pair_text.empty())
+      links.push_back({std::move(pair_text), "http://example.com/" + std::to_string(link_markers)});
   }
   require(rebuilt == formatted, "the split's pieces rebuild its input");
 
   const std::vector<Run> runs = plan_runs(parts, links);
+  const ViewPlan plan = plan_view(parts, links);
+  std::string planned;
+  std::size_t link_runs = 0;
+  for (const Run& run : runs) {
+    planned += run.text;
+    if (run.kind == Run::Kind::link) ++link_runs;
+  }
+  require(plan.text == planned, "the view plan holds the runs' text");
+  require(plan.links.size() == link_runs, "the view plan has a span for every link run");
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const Run& run = runs[r];
     require(!run.text.empty(), "no run inserts nothing");

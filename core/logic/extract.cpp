@@ -12,6 +12,7 @@
 
 #include "core/logic/block_text.h"
 #include "core/logic/html_document.h"
+#include "core/logic/markers.h"
 #include "core/logic/text_space.h"
 #include "core/logic/url.h"
 
@@ -71,11 +72,11 @@ std::optional<std::string_view> attribute(const char* const* attributes, const c
 }
 
 std::string media_marker(std::string_view name, const char* const* attributes) {
-  std::string marker = "[";
+  std::string marker(1, kMarkerOpen);
   for (char c : name) marker += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  marker += ": ";
-  marker += attribute(attributes, "alt").value_or("No description");
-  marker += ']';
+  marker += kMediaSeparator;
+  marker += attribute(attributes, "alt").value_or(kNoDescription);
+  marker += kMarkerClose;
   return marker;
 }
 
@@ -329,7 +330,8 @@ class Extractor final : public HtmlHandler {
         const LinkElement& shown = m_links[static_cast<std::size_t>(marker)];
         const std::size_t begin = m_pieces[shown.first_piece].begin;
         const std::size_t end = m_pieces[shown.end_piece - 1].end;
-        emit_line("[LINK:", std::string_view(m_link_text).substr(begin, end - begin), "]");
+        emit_line(kLinkMarkerOpen, std::string_view(m_link_text).substr(begin, end - begin),
+                  std::string_view(&kMarkerClose, 1));
       } else {
         emit_line({}, std::string_view(m_link_text).substr(piece.begin, piece.end - piece.begin), {});
       }
