@@ -149,10 +149,15 @@ void append_hex_reference(std::string& out, std::uint32_t code_point) {
   out += ';';
 }
 
-// Only crowded tags, which no ordinary page has, are blanked: should the walk
-// ever read a page differently from libxml2, an ordinary page is still read as
-// it is.
-UnreadAttributes::Scope unread_attribute_scope() { return UnreadAttributes::Scope::crowded_tags; }
+// Every tag's unread attributes are blanked only for the reader whose tokenizer
+// the walk follows; any other gets only its crowded tags blanked, which no
+// ordinary page has.
+UnreadAttributes::Scope unread_attribute_scope() {
+  static const UnreadAttributes::Scope scope = std::string_view(xmlParserVersion) == "20914"
+                                                   ? UnreadAttributes::Scope::every_tag
+                                                   : UnreadAttributes::Scope::crowded_tags;
+  return scope;
+}
 
 void init_libxml_once() {
   // xmlInitParser must run once before documents are parsed on several threads.
