@@ -27,13 +27,7 @@ void run_browser() {
   tcl.call("pack", ".canvas", "-side", "top");
 
   // Lives until the process ends; never destroyed, like the window it drives.
-  auto* browser = new velmora::TextBrowser(tcl);
-  std::string popup = tcl.add_command("content_popup", velmora::tk::CommandFn([&tcl, browser](auto args) {
-    browser->menu_popup(tcl.to_int(velmora::tk::arg(args, 0)), tcl.to_int(velmora::tk::arg(args, 1)));
-    return velmora::tk::Obj();
-  }));
-  browser->content_text.bind("<Button-3>", popup + " %X %Y");
-  browser->content_frame.pack("-fill", "both", "-expand", 1);
+  new velmora::TextBrowser(tcl);
 
   int screen_width = tcl.to_int(tcl.call("winfo", "screenwidth", "."));
   int screen_height = tcl.to_int(tcl.call("winfo", "screenheight", "."));

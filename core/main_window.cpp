@@ -1,73 +1,80 @@
-// The main window: address bar, navigation frame, content view, scroll bar and
-// status bar, and the theme applied to the content view.
-#include "core/text_browser.h"
+// The main window's widgets, their packing, and the address and status bars.
+#include "core/main_window.h"
+
+#include "tk/bind_script.h"
 
 namespace velmora {
 
-void TextBrowser::create_widgets() {
-  using tk::child_path;
-  using tk::create_widget;
+using tk::child_path;
+using tk::create_widget;
 
-  url_frame = create_widget(interp, "ttk::frame", ".url_frame");
-  url_frame.pack("-fill", "x", "-padx", 5, "-pady", 5);
-  url_entry = create_widget(interp, "ttk::entry", child_path(url_frame.path(), "url_entry"), "-font", font);
-  url_entry.pack("-side", "left", "-expand", 1, "-fill", "x");
-  url_entry.bind("<Return>", command("modify_url", &TextBrowser::modify_url));
-  std::string popup = command("menu_popup", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
-    menu_popup(interp.to_int(tk::arg(args, 0)), interp.to_int(tk::arg(args, 1)));
-    return tk::Obj();
-  }));
-  url_entry.bind("<Button-3>", popup + " %X %Y");
-  go_button = create_widget(interp, "ttk::button", child_path(url_frame.path(), "go_button"), "-text",
-                            "Go \u2192", "-command", command("go", &TextBrowser::modify_url));
-  go_button.pack("-side", "right");
+MainWindow::MainWindow(tk::Interp& interp, const std::string& font, const std::string& link_color,
+                       MainWindowActions actions)
+    : m_interp(interp), m_actions(std::move(actions)), m_commands(interp), m_root(interp, ".") {
+  m_interp.call("wm", "title", m_root.path(), "Velmora Browser");
+  const std::string go = m_commands.add("go", [this] { m_actions.go(); });
+  const std::string popup =
+      m_commands.add_pointer("menu_popup", [this](int x, int y) { m_actions.context_menu(x, y); });
 
-  nav_frame = create_widget(interp, "ttk::frame", ".nav_frame");
-  nav_frame.pack("-side", "top", "-fill", "x", "-padx", 5, "-pady", 5);
-  back_button = create_widget(interp, "ttk::button", child_path(nav_frame.path(), "back_button"), "-text",
-                              "\u2190", "-command", command("back", &TextBrowser::back));
-  back_button.pack("-side", "left");
-  search_button = create_widget(interp, "ttk::button", child_path(nav_frame.path(), "search_button"), "-text",
-                                "\u2315", "-command", command("search", &TextBrowser::open_search_window));
-  search_button.pack("-side", "left", "-padx", "5 0");
-  font_increase_button =
-      create_widget(interp, "ttk::button", child_path(nav_frame.path(), "font_increase_button"), "-text", "+",
-                    "-width", 3, "-command", command("font_increase", &TextBrowser::increase_font_size));
-  font_increase_button.pack("-side", "right", "-padx", "0 5");
-  font_decrease_button =
-      create_widget(interp, "ttk::button", child_path(nav_frame.path(), "font_decrease_button"), "-text", "-",
-                    "-width", 3, "-command", command("font_decrease", &TextBrowser::decrease_font_size));
-  font_decrease_button.pack("-side", "right", "-padx", "0 5");
+  m_url_frame = create_widget(interp, "ttk::frame", ".url_frame");
+  m_url_frame.pack("-fill", "x", "-padx", 5, "-pady", 5);
+  m_url_entry = create_widget(interp, "ttk::entry", child_path(m_url_frame.path(), "url_entry"), "-font", font);
+  m_url_entry.pack("-side", "left", "-expand", 1, "-fill", "x");
+  m_url_entry.bind("<Return>", go);
+  m_url_entry.bind("<Button-3>", popup);
+  m_go_button = create_widget(interp, "ttk::button", child_path(m_url_frame.path(), "go_button"), "-text",
+                              "Go \u2192", "-command", go);
+  m_go_button.pack("-side", "right");
 
-  content_frame = create_widget(interp, "ttk::frame", ".content_frame");
-  content_frame.pack("-side", "top", "-expand", 1, "-fill", "both", "-padx", 5, "-pady", 5);
-  content_text = create_widget(interp, "text", child_path(content_frame.path(), "content_text"), "-wrap",
-                               "word", "-cursor", "arrow", "-font", font);
-  content_text.pack("-side", "left", "-expand", 1, "-fill", "both");
-  content_text.call("tag", "configure", "link", "-foreground", link_color, "-underline", 1);
-  // Bound once for all runs: the handlers find the run's own tag under the
-  // pointer, and its address stays in C++ (Tk would substitute any % in it).
-  content_text.call("tag", "bind", "link", "<Enter>",
-                    pointer_command("link_enter", [this](int x, int y) { on_link_pointer_enter(x, y); }));
-  content_text.call("tag", "bind", "link", "<Leave>", command("link_leave", &TextBrowser::on_link_pointer_leave));
-  content_text.call("tag", "bind", "link", "<Button-1>", command("link_click", &TextBrowser::on_link_click));
+  m_nav_frame = create_widget(interp, "ttk::frame", ".nav_frame");
+  m_nav_frame.pack("-side", "top", "-fill", "x", "-padx", 5, "-pady", 5);
+  m_back_button = create_widget(interp, "ttk::button", child_path(m_nav_frame.path(), "back_button"), "-text",
+                                "\u2190", "-command", m_commands.add("back", [this] { m_actions.back(); }));
+  m_back_button.pack("-side", "left");
+  m_search_button =
+      create_widget(interp, "ttk::button", child_path(m_nav_frame.path(), "search_button"), "-text", "\u2315",
+                    "-command", m_commands.add("search", [this] { m_actions.open_search(); }));
+  m_search_button.pack("-side", "left", "-padx", "5 0");
+  m_font_increase_button =
+      create_widget(interp, "ttk::button", child_path(m_nav_frame.path(), "font_increase_button"), "-text", "+",
+                    "-width", 3, "-command", m_commands.add("font_increase", [this] { m_actions.enlarge_font(); }));
+  m_font_increase_button.pack("-side", "right", "-padx", "0 5");
+  m_font_decrease_button =
+      create_widget(interp, "ttk::button", child_path(m_nav_frame.path(), "font_decrease_button"), "-text", "-",
+                    "-width", 3, "-command", m_commands.add("font_decrease", [this] { m_actions.shrink_font(); }));
+  m_font_decrease_button.pack("-side", "right", "-padx", "0 5");
 
-  scrollbar = create_widget(interp, "ttk::scrollbar", child_path(content_frame.path(), "scrollbar"), "-orient",
-                            "vertical", "-command", content_text.path() + " yview");
-  scrollbar.pack("-side", "right", "-fill", "y");
-  content_text.configure("-yscrollcommand", scrollbar.path() + " set");
+  m_content_frame = create_widget(interp, "ttk::frame", ".content_frame");
+  m_content_frame.pack("-side", "top", "-expand", 1, "-fill", "both", "-padx", 5, "-pady", 5);
+  m_content_text = create_widget(interp, "text", child_path(m_content_frame.path(), "content_text"), "-wrap",
+                                 "word", "-cursor", "arrow", "-font", font);
+  m_content_text.pack("-side", "left", "-expand", 1, "-fill", "both");
+  m_content_text.bind("<Button-3>", popup);
+  m_content_text.call("tag", "configure", "link", "-foreground", link_color, "-underline", 1);
 
-  status_bar = create_widget(interp, "ttk::label", ".status_bar", "-text", "Ready", "-anchor", "w", "-relief",
-                             "sunken");
-  status_bar.pack("-side", "bottom", "-fill", "x");
+  // Each keeps the other in step: the scroll bar moves the view, the view moves the bar.
+  m_scrollbar = create_widget(interp, "ttk::scrollbar", child_path(m_content_frame.path(), "scrollbar"), "-orient",
+                              "vertical", "-command", tk::make_list(m_content_text.path(), "yview"));
+  m_scrollbar.pack("-side", "right", "-fill", "y");
+  m_content_text.configure("-yscrollcommand", tk::make_list(m_scrollbar.path(), "set"));
 
-  apply_theme();
+  m_status_bar = create_widget(interp, "ttk::label", ".status_bar", "-text", "Ready", "-anchor", "w", "-relief",
+                               "sunken");
+  m_status_bar.pack("-side", "bottom", "-fill", "x");
 }
 
-void TextBrowser::apply_theme() {
-  content_text.configure("-bg", bg_color, "-fg", fg_color, "-font", font);
-  content_text.call("tag", "configure", "link", "-foreground", link_color, "-font", font);
-  interp.call("update");
+std::string MainWindow::address_text() const { return tk::to_utf8(m_url_entry.call("get")); }
+
+void MainWindow::show_address(const std::string& address) {
+  m_url_entry.call("delete", 0, "end");
+  m_url_entry.call("insert", 0, address);
+}
+
+void MainWindow::clear_address() { m_url_entry.call("delete", 0, "end"); }
+
+void MainWindow::update_status_bar(const std::string& text) {
+  m_commands.after(0, [this, text] { m_status_bar.configure("-text", text); });
+  m_status_bar.configure("-text", text);
 }
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
-// The interface thread's side of the message queue, and the status bar.
-#include "core/text_browser.h"
-
+// The interface thread's side of the message queue.
 #include <cstdio>
+#include <variant>
+
+#include "core/text_browser.h"
 
 namespace velmora {
 
@@ -13,30 +14,23 @@ void TextBrowser::check_queue() {
     TextBrowser* self;
     ~Rearm() {
       try {
-        self->after(100, [s = self] { s->check_queue(); }, "check_queue");
+        self->m_commands.after(100, [s = self] { s->check_queue(); }, "check_queue");
       } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora: cannot schedule the queue poll: %s\n", e.what());
       }
     }
   } rearm{this};
 
-  while (std::optional<Message> message = queue().try_get()) {
-    if (message->type == "error") {
-      const auto& text = std::get<std::string>(message->data);
-      content_text.call("delete", "1.0", "end");
-      content_text.call("insert", "end", text);
-      update_status_bar(text);
-    } else if (message->type == "content") {
-      update_content(std::get<PageContent>(message->data));
-    } else if (message->type == "status") {
-      update_status_bar(std::get<std::string>(message->data));
+  struct Handler {
+    TextBrowser& browser;
+    void operator()(const StatusMessage& status) { browser.update_status_bar(status.text); }
+    void operator()(const ErrorMessage& error) {
+      browser.m_page_view.show_message(error.text);
+      browser.update_status_bar(error.text);
     }
-  }
-}
-
-void TextBrowser::update_status_bar(const std::string& text) {
-  after(0, [this, text] { status_bar.configure("-text", text); });
-  status_bar.configure("-text", text);
+    void operator()(const PageContent& page) { browser.update_content(page); }
+  };
+  while (std::optional<Message> message = queue().try_get()) std::visit(Handler{*this}, *message);
 }
 
 }  // namespace velmora

@@ -1,74 +1,85 @@
-// Construction of the browser object and the commands it registers.
+// Construction of the browser object, and the commands that reach several parts.
 #include "core/text_browser.h"
 
 #include <utility>
 
+#include "ui/help_launcher.h"
+#include "ui/save_page.h"
+
 namespace velmora {
 
-TextBrowser::TextBrowser(tk::Interp& interp_, BrowserOptions options)
-    : interp(interp_), root(interp_, "."), m_options(std::move(options)),
-      m_load(std::make_shared<LoadContext>()) {
-  interp.call("wm", "title", ".", "Velmora Browser");
-  default_url = m_options.start_page;
-  m_load->fetch_limits = m_options.fetch_limits;
-  m_load->parse_limit = m_options.parse_limit;
-  m_load->width = width;
-  // The worker's one widget write: done by the interface thread while the worker waits.
-  m_load->run_on_interface_thread = m_ui_call.handle();
-  m_load->write_address_bar = [call = m_ui_call.handle(), this](const std::string& url) {
-    call([this, &url] {
-      url_entry.call("delete", 0, "end");
-      url_entry.call("insert", 0, url);
-    });
-  };
-  font = interp.unique_name("font");
-  interp.call("font", "create", font, "-family", font_family, "-size", font_size);
-  install_dialogs();
-
-  create_widgets();
-  create_menu();
-  interp.call("bind", ".", "<F11>", command("fullscreen", &TextBrowser::toggle_fullscreen));
-  interp.call("bind", ".", "<Escape>", command("exit_fullscreen", &TextBrowser::exit_fullscreen));
-  after(100, [this] { check_queue(); }, "check_queue");
-  after(100, [this] { load_default_page(); });
+TextBrowser::TextBrowser(tk::Interp& interp, BrowserOptions options)
+    : m_interp(interp),
+      m_options(std::move(options)),
+      m_commands(interp),
+      m_dialogs(tk_dialogs(interp)),
+      m_font(interp, "monospace", 10),
+      m_window(interp, m_font.name(), "blue",
+               MainWindowActions{
+                   .go = [this] { m_navigation.modify_url(); },
+                   .back = [this] { m_navigation.back(); },
+                   .open_search = [this] { open_search_window(); },
+                   .enlarge_font = [this] { m_appearance.increase_font_size(); },
+                   .shrink_font = [this] { m_appearance.decrease_font_size(); },
+                   .context_menu = [this](int x, int y) { m_context_menu.menu_popup(x, y); },
+               }),
+      m_page_view(interp, m_window.content_text(), [this](const std::string& url) { display_page(url); }),
+      m_appearance(interp, m_window.root(), m_window.content_text(), m_font,
+                   [this](const std::string& title, const std::string& initial) {
+                     return m_dialogs.ask_color(title, initial);
+                   }),
+      m_navigation(interp, m_options, m_ui_call, m_window, m_window, m_page_view),
+      m_context_menu(interp, m_window.content_text()),
+      m_menu_bar(interp, m_window.root(),
+                 MenuActions{
+                     .toggle_night_mode = [this] { m_appearance.toggle_night_mode(); },
+                     .customize_colors = [this] { m_appearance.customize_colors(); },
+                     .toggle_fullscreen = [this] { m_appearance.toggle_fullscreen(); },
+                     .view_page_source = [this] { view_page_source(); },
+                     .change_device = [this] { change_device(); },
+                     .save_page = [this] { save_page(); },
+                     .open_help = [this] { open_help(); },
+                     .show_about = [this] { show_about(); },
+                     .show_info = [this](const std::string& title,
+                                         const std::string& message) { m_dialogs.show_info(title, message); },
+                 }),
+      m_page_sources(interp, m_window.root(), m_ui_call, m_options.fetch_limits),
+      m_search_windows(interp),
+      m_device_windows(interp),
+      m_about_windows(interp) {
+  m_window.root().bind("<F11>", m_commands.add("fullscreen", [this] { m_appearance.toggle_fullscreen(); }));
+  m_window.root().bind("<Escape>", m_commands.add("exit_fullscreen", [this] { m_appearance.exit_fullscreen(); }));
+  m_commands.after(100, [this] { check_queue(); }, "check_queue");
+  m_commands.after(100, [this] { m_navigation.load_default_page(); });
 }
 
-TextBrowser::~TextBrowser() {
-  *m_alive = false;
-  // Widgets may outlive the object (a test deletes the interpreter later), so
-  // their bindings must no longer reach it.
-  for (const std::string& name : m_commands) interp.delete_command(name);
+void TextBrowser::open_search_window() {
+  m_search_windows.open(m_interp, [this](const std::string& query) { m_navigation.perform_search(query); });
 }
 
-void TextBrowser::after(int ms, std::function<void()> body, std::string_view hint) {
-  interp.after(
-      ms,
-      [alive = m_alive, body = std::move(body)] {
-        if (*alive) body();
-      },
-      hint);
+void TextBrowser::view_page_source() {
+  m_page_sources.view_page_source(m_navigation.current_url(), m_navigation.user_agent());
 }
 
-std::string TextBrowser::command(std::string_view hint, void (TextBrowser::*method)()) {
-  return command(hint, std::function<void()>([this, method] { (this->*method)(); }));
+void TextBrowser::change_device() {
+  m_device_windows.open(m_interp, m_window.root(), [this](const std::string& agent, const tk::Widget& window) {
+    apply_device(agent, window);
+  });
 }
 
-std::string TextBrowser::command(std::string_view hint, std::function<void()> body) {
-  m_commands.push_back(interp.add_command(hint, std::move(body)));
-  return m_commands.back();
+void TextBrowser::apply_device(const std::string& agent, const tk::Widget& window) {
+  m_navigation.set_user_agent(agent);
+  m_interp.call("destroy", window.path());
+  const std::optional<std::string>& current = m_navigation.current_url();
+  if (current && !current->empty()) display_page(std::string(*current));
 }
 
-std::string TextBrowser::command(std::string_view hint, tk::CommandFn body) {
-  m_commands.push_back(interp.add_command(hint, std::move(body)));
-  return m_commands.back();
-}
+void TextBrowser::save_page() { velmora::save_page(m_navigation.current_url(), m_window.content_text(), m_dialogs); }
 
-tk::Obj TextBrowser::pointer_command(std::string_view hint, std::function<void(int, int)> body) {
-  const std::string name = command(hint, tk::CommandFn([this, body = std::move(body)](std::span<Tcl_Obj* const> args) {
-    body(interp.to_int(tk::arg(args, 0)), interp.to_int(tk::arg(args, 1)));
-    return tk::Obj();
-  }));
-  return tk::make_list(name, "%X", "%Y");
+void TextBrowser::show_about() { m_about_windows.open(m_interp, m_window.root()); }
+
+void TextBrowser::open_help() {
+  velmora::open_help(m_options.help_page, [this](const std::string& text) { update_status_bar(text); }, m_dialogs);
 }
 
 }  // namespace velmora

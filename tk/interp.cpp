@@ -11,6 +11,9 @@ namespace velmora::tk {
 
 namespace {
 
+// The error code of an error that a C++ command raised.
+constexpr const char* kCppErrorCode[] = {"VELMORA", "CXX"};
+
 // What a registered command's clientData points to. The function is shared so
 // that a command deleting itself while it runs does not destroy its own body.
 struct CommandRecord {
@@ -28,24 +31,32 @@ int trampoline(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   } catch (...) {
     Tcl_SetObjResult(interp, to_obj("unknown C++ exception").get());
   }
+  // Marks the error as ours: Tcl's trace of it would only name our commands.
+  Tcl_SetErrorCode(interp, kCppErrorCode[0], kCppErrorCode[1], static_cast<char*>(nullptr));
   return TCL_ERROR;
 }
 
 void delete_record(ClientData data) { delete static_cast<CommandRecord*>(data); }
 
+// One entry of an error's return options, or "".
+std::string option_of(Interp& interp, Tcl_Obj* options, const char* name) {
+  Tcl_Obj* value = nullptr;
+  Obj key = to_obj(name);
+  if (options == nullptr || Tcl_DictObjGet(interp.raw(), options, key.get(), &value) != TCL_OK || !value) return {};
+  return to_utf8(value);
+}
+
 // Reports an error of a callback (a binding, a timer, a widget command) on
-// standard error, in one piece, and lets the event loop go on.
+// standard error, in one piece, and lets the event loop go on. An error of a
+// C++ command is one line, its message; Tcl's own errors come with Tcl's trace.
 Obj report_background_error(Interp& interp, std::span<Tcl_Obj* const> args) {
   std::string message = args.empty() ? std::string() : to_utf8(args[0]);
-  std::string trace;
-  if (args.size() > 1) {
-    Tcl_Obj* value = nullptr;
-    Obj key = to_obj("-errorinfo");
-    if (Tcl_DictObjGet(interp.raw(), args[1], key.get(), &value) == TCL_OK && value)
-      trace = to_utf8(value);
-  }
+  Tcl_Obj* options = args.size() > 1 ? args[1] : nullptr;
+  const std::string trace = option_of(interp, options, "-errorinfo");
+  const bool ours = option_of(interp, options, "-errorcode") ==
+                    std::string(kCppErrorCode[0]) + " " + kCppErrorCode[1];
   std::string report = "velmora: error in a callback: " + message + "\n";
-  if (!trace.empty() && trace != message) report += trace + "\n";
+  if (!ours && !trace.empty() && trace != message) report += trace + "\n";
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);
   return {};

@@ -1,64 +1,77 @@
 // Night mode, custom colours, font size and full screen.
-#include "core/text_browser.h"
+#include "ui/appearance.h"
 
 namespace velmora {
 
-void TextBrowser::toggle_night_mode() {
+Appearance::Appearance(tk::Interp& interp, const tk::Widget& root, const tk::Widget& content_view,
+                       tk::NamedFont& font, AskColor ask_color)
+    : m_interp(interp), m_root(root), m_view(content_view), m_font(font), m_ask_color(std::move(ask_color)),
+      m_font_size(font.size()) {
+  apply_theme();
+}
+
+void Appearance::apply_theme() {
+  m_view.configure("-bg", m_bg_color, "-fg", m_fg_color, "-font", m_font.name());
+  m_view.call("tag", "configure", "link", "-foreground", m_link_color, "-font", m_font.name());
+  m_interp.call("update");
+}
+
+void Appearance::toggle_night_mode() {
   // Night mode has no flag of its own: only the day palette's exact background
   // name counts as day, so any chosen colour leads back to the day palette.
-  if (bg_color == "white") {
-    bg_color = "black";
-    fg_color = "white";
-    link_color = "lightblue";
+  if (m_bg_color == "white") {
+    m_bg_color = "black";
+    m_fg_color = "white";
+    m_link_color = "lightblue";
   } else {
-    bg_color = "white";
-    fg_color = "black";
-    link_color = "blue";
+    m_bg_color = "white";
+    m_fg_color = "black";
+    m_link_color = "blue";
   }
   apply_theme();
 }
 
-void TextBrowser::customize_colors() {
+void Appearance::customize_colors() {
   struct Step {
     const char* title;
-    std::string* attribute;
+    std::string* colour;
   };
   const Step steps[] = {
-      {"Background color (Step 1 of 3)", &bg_color},
-      {"Text color (Step 2 of 3)", &fg_color},
-      {"Link color (Step 3 of 3)", &link_color},
+      {"Background color (Step 1 of 3)", &m_bg_color},
+      {"Text color (Step 2 of 3)", &m_fg_color},
+      {"Link color (Step 3 of 3)", &m_link_color},
   };
   // A cancelled step keeps its colour and the next one still opens; the view
   // shows all three choices together at the end.
   for (const Step& step : steps) {
-    std::optional<std::string> chosen = dialogs.ask_color(step.title, *step.attribute);
-    if (chosen && !chosen->empty()) *step.attribute = std::move(*chosen);
+    std::optional<std::string> chosen = m_ask_color(step.title, *step.colour);
+    if (chosen && !chosen->empty()) *step.colour = std::move(*chosen);
   }
   apply_theme();
 }
 
-void TextBrowser::increase_font_size() {
-  ++font_size;
+void Appearance::increase_font_size() {
+  ++m_font_size;
   update_font();
 }
 
-void TextBrowser::decrease_font_size() {
-  if (font_size <= 1) return;
-  --font_size;
+void Appearance::decrease_font_size() {
+  if (m_font_size <= 1) return;
+  --m_font_size;
   update_font();
 }
 
-void TextBrowser::update_font() {
+void Appearance::update_font() {
   // The address bar, the content view and the link runs share this font.
-  interp.call("font", "configure", font, "-size", font_size);
+  m_font.set_size(m_font_size);
   apply_theme();
 }
 
-void TextBrowser::toggle_fullscreen() {
-  const bool fullscreen = interp.to_bool(interp.call("wm", "attributes", root.path(), "-fullscreen"));
-  interp.call("wm", "attributes", root.path(), "-fullscreen", !fullscreen);
+void Appearance::toggle_fullscreen() {
+  const bool fullscreen = m_interp.to_bool(m_interp.call("wm", "attributes", m_root.path(), "-fullscreen"));
+  m_interp.call("wm", "attributes", m_root.path(), "-fullscreen", !fullscreen);
 }
 
-void TextBrowser::exit_fullscreen() { interp.call("wm", "attributes", root.path(), "-fullscreen", false); }
+void Appearance::exit_fullscreen() { m_interp.call("wm", "attributes", m_root.path(), "-fullscreen", false); }
 
 }  // namespace velmora

@@ -1,5 +1,5 @@
 // The context menu of the address bar and the content view, with the clipboard.
-#include "core/text_browser.h"
+#include "ui/context_menu.h"
 
 namespace velmora {
 
@@ -22,30 +22,32 @@ tk::Obj read_selection(tk::Interp& interp, const Words&... words) {
 
 }  // namespace
 
-void TextBrowser::menu_popup(int x_root, int y_root) {
-  if (m_copy_command.empty()) {
-    m_copy_command = command("copy_text", &TextBrowser::copy_text);
-    m_paste_command = command("paste_text", &TextBrowser::paste_text);
-  }
+ContextMenu::ContextMenu(tk::Interp& interp, const tk::Widget& content_view)
+    : m_interp(interp), m_view(content_view), m_commands(interp) {
+  m_copy_command = m_commands.add("copy_text", [this] { copy_text(); });
+  m_paste_command = m_commands.add("paste_text", [this] { paste_text(); });
+}
+
+void ContextMenu::menu_popup(int x_root, int y_root) {
   // A fresh menu every time; the one of the previous click has done its work.
-  if (interp.to_bool(interp.call("winfo", "exists", kContextMenu))) interp.call("destroy", kContextMenu);
-  tk::Widget menu = tk::create_widget(interp, "menu", kContextMenu, "-tearoff", 0);
+  if (m_interp.to_bool(m_interp.call("winfo", "exists", kContextMenu))) m_interp.call("destroy", kContextMenu);
+  tk::Widget menu = tk::create_widget(m_interp, "menu", kContextMenu, "-tearoff", 0);
   menu.call("add", "command", "-label", "Copy", "-command", m_copy_command);
   menu.call("add", "command", "-label", "Paste", "-command", m_paste_command);
-  interp.call("tk_popup", menu.path(), x_root, y_root);
+  m_interp.call("tk_popup", menu.path(), x_root, y_root);
 }
 
-void TextBrowser::copy_text() {
+void ContextMenu::copy_text() {
   // The selection is read before the clipboard is cleared, so that a copy
   // with nothing selected fails without losing what the clipboard held.
-  tk::Obj text = read_selection(interp, "selection", "get", "-displayof", content_text.path());
-  interp.call("clipboard", "clear", "-displayof", content_text.path());
-  interp.call("clipboard", "append", "-displayof", content_text.path(), "--", text);
+  tk::Obj text = read_selection(m_interp, "selection", "get", "-displayof", m_view.path());
+  m_interp.call("clipboard", "clear", "-displayof", m_view.path());
+  m_interp.call("clipboard", "append", "-displayof", m_view.path(), "--", text);
 }
 
-void TextBrowser::paste_text() {
-  tk::Obj text = read_selection(interp, "clipboard", "get", "-displayof", content_text.path());
-  content_text.call("insert", "insert", text);
+void ContextMenu::paste_text() {
+  tk::Obj text = read_selection(m_interp, "clipboard", "get", "-displayof", m_view.path());
+  m_view.call("insert", "insert", text);
 }
 
 }  // namespace velmora

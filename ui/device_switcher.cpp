@@ -1,42 +1,30 @@
-// The device switcher: a window of radio buttons that picks the User-Agent the
-// browser sends, and the reload under the new one.
-#include <memory>
+// The device window.
+#include "ui/device_switcher.h"
 
 #include "core/logic/devices.h"
-#include "core/text_browser.h"
 
 namespace velmora {
 
-void TextBrowser::change_device() {
+DeviceSwitcher::DeviceSwitcher(tk::Interp& interp, const tk::Widget& root, Apply apply_device)
+    : m_commands(interp), m_device(interp, "device", tk::to_obj(kNoDeviceChosen)) {
   using tk::child_path;
   using tk::create_widget;
 
-  // Owned by the window's Apply command alone, and released with the window.
-  auto device = std::make_shared<tk::Variable>(interp, "device", tk::to_obj(kNoDeviceChosen));
-  tk::Widget window = create_widget(interp, "toplevel", child_path(root.path(), interp.unique_name("device_window")));
-  interp.call("wm", "title", window.path(), "Change Device");
+  m_window = create_widget(interp, "toplevel", child_path(root.path(), interp.unique_name("device_window")));
+  interp.call("wm", "title", m_window.path(), "Change Device");
   for (std::size_t i = 0; i < kDevices.size(); ++i) {
-    tk::Widget button = create_widget(interp, "radiobutton", child_path(window.path(), "device_" + std::to_string(i)),
-                                      "-text", kDevices[i].label, "-variable", device->name(), "-value",
-                                      kDevices[i].user_agent);
+    tk::Widget button =
+        create_widget(interp, "radiobutton", child_path(m_window.path(), "device_" + std::to_string(i)), "-text",
+                      kDevices[i].label, "-variable", m_device.name(), "-value", kDevices[i].user_agent);
     button.pack("-anchor", "w");
   }
-  const std::string apply_command = command("apply_device", std::function<void()>([this, device, window] {
-                                              apply_device(tk::to_utf8(device->get()), window);
-                                            }));
-  when_destroyed(window, [this, apply_command] {
-    interp.delete_command(apply_command);
-    std::erase(m_commands, apply_command);
+  const std::string apply = m_commands.add("apply_device", [this, apply_device = std::move(apply_device)] {
+    // Applying closes this window, and this object goes with it (the command
+    // itself lives on until it returns): only copies are handed over.
+    const tk::Widget window = m_window;
+    apply_device(tk::to_utf8(m_device.get()), window);
   });
-  tk::Widget apply = create_widget(interp, "button", child_path(window.path(), "apply"), "-text", "Apply",
-                                   "-command", apply_command);
-  apply.pack();
-}
-
-void TextBrowser::apply_device(const std::string& agent, const tk::Widget& window) {
-  set_user_agent(agent);
-  interp.call("destroy", window.path());
-  if (current_url && !current_url->empty()) display_page(std::string(*current_url));
+  create_widget(interp, "button", child_path(m_window.path(), "apply"), "-text", "Apply", "-command", apply).pack();
 }
 
 }  // namespace velmora

@@ -1,4 +1,6 @@
 // The help launcher: the help page handed to the system's URL opener, which runs on its own.
+#include "ui/help_launcher.h"
+
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "core/logic/help_command.h"
-#include "core/text_browser.h"
 
 extern char** environ;
 
@@ -60,8 +61,9 @@ int spawn_detached(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-void TextBrowser::open_help() {
-  const HelpCommand opener = help_command(system_name(), options().help_page);
+void open_help(const std::string& help_page, const std::function<void(const std::string&)>& show_status,
+               const Dialogs& dialogs) {
+  const HelpCommand opener = help_command(system_name(), help_page);
   // The command interpreter gets the address as an argument of its own, never
   // inside the script it runs.
   const std::vector<std::string> argv =
@@ -69,7 +71,7 @@ void TextBrowser::open_help() {
                            : opener.argv;
   if (const int error = spawn_detached(argv); error != 0) {
     const std::string message = help_failure_message(error, argv[0]);
-    update_status_bar(message);
+    show_status(message);
     dialogs.show_error("Error", message);
   }
 }

@@ -1,10 +1,12 @@
 // The menu bar, the print notice and Exit.
-#include "core/text_browser.h"
+#include "ui/menu_bar.h"
+
 #include "tk/process_exit.h"
 
 namespace velmora {
 
-void TextBrowser::create_menu() {
+MenuBar::MenuBar(tk::Interp& interp, const tk::Widget& root, MenuActions actions)
+    : m_actions(std::move(actions)), m_commands(interp) {
   using tk::child_path;
   using tk::create_widget;
 
@@ -22,30 +24,30 @@ void TextBrowser::create_menu() {
   struct Entry {
     const char* label;
     const char* hint;
-    void (TextBrowser::*method)();
+    std::function<void()> action;
   };
   const Entry theme_entries[] = {
-      {"Toggle Night Mode", "night_mode", &TextBrowser::toggle_night_mode},
-      {"Custom Colors", "custom_colors", &TextBrowser::customize_colors},
+      {"Toggle Night Mode", "night_mode", [this] { m_actions.toggle_night_mode(); }},
+      {"Custom Colors", "custom_colors", [this] { m_actions.customize_colors(); }},
   };
   const Entry master_entries[] = {
-      {"Fullscreen [F11]", "menu_fullscreen", &TextBrowser::toggle_fullscreen},
-      {"View Page Source", "view_page_source", &TextBrowser::view_page_source},
-      {"Device Change", "change_device", &TextBrowser::change_device},
-      {"Save Page as Text", "save_page", &TextBrowser::save_page},
-      {"Print", "print_page", &TextBrowser::print_page},
-      {"Help", "open_help", &TextBrowser::open_help},
-      {"About", "show_about", &TextBrowser::show_about},
-      {"Exit", "menu_exit", &TextBrowser::menu_exit},
+      {"Fullscreen [F11]", "menu_fullscreen", [this] { m_actions.toggle_fullscreen(); }},
+      {"View Page Source", "view_page_source", [this] { m_actions.view_page_source(); }},
+      {"Device Change", "change_device", [this] { m_actions.change_device(); }},
+      {"Save Page as Text", "save_page", [this] { m_actions.save_page(); }},
+      {"Print", "print_page", [this] { print_page(); }},
+      {"Help", "open_help", [this] { m_actions.open_help(); }},
+      {"About", "show_about", [this] { m_actions.show_about(); }},
+      {"Exit", "menu_exit", [this] { menu_exit(); }},
   };
   for (const Entry& entry : theme_entries)
-    theme_menu.call("add", "command", "-label", entry.label, "-command", command(entry.hint, entry.method));
+    theme_menu.call("add", "command", "-label", entry.label, "-command", m_commands.add(entry.hint, entry.action));
   for (const Entry& entry : master_entries)
-    master_menu.call("add", "command", "-label", entry.label, "-command", command(entry.hint, entry.method));
+    master_menu.call("add", "command", "-label", entry.label, "-command", m_commands.add(entry.hint, entry.action));
 }
 
-void TextBrowser::print_page() { dialogs.show_info("Print", "Printing functionality not implemented yet."); }
+void MenuBar::print_page() { m_actions.show_info("Print", "Printing functionality not implemented yet."); }
 
-void TextBrowser::menu_exit() { tk::exit_process(0); }
+void MenuBar::menu_exit() { tk::exit_process(0); }
 
 }  // namespace velmora

@@ -1,118 +1,17 @@
-// Saving the content view's text as a UTF-8 file, replacing the chosen file in one step.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// Saving the content view's text as a UTF-8 file.
+#include "ui/save_page.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <string>
 
-#include "core/text_browser.h"
+#include "core/logic/file_replace.h"
 
 namespace velmora {
-namespace {
 
-std::string error_text(int error) {
-  char buffer[256] = "";
-  // The GNU strerror_r returns its text, which need not be in the buffer.
-  return strerror_r(error, buffer, sizeof buffer);
-}
-
-// The process's file-creation mask, read without changing it.
-mode_t current_umask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  return 022;
-}
-
-// Where the bytes should end up: the file a symbolic link points to, so that
-// saving through a link writes the file rather than replacing the link.
-std::string target_of(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Writes into something that is not a regular file, such as a device, which
-// cannot be replaced by renaming. A pipe without a reader fails at once rather
-// than blocking the interface.
-std::optional<std::string> write_in_place(const std::string& path, const std::string& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return error_text(errno);
-  int error = 0;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
-  if (error == 0 && !write_all(fd, bytes)) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error == 0 ? std::nullopt : std::optional<std::string>(error_text(error));
-}
-
-// Writes `bytes` to a new file beside `path` and renames it over `path`, so
-// that `path` holds either its old contents or all of the new ones, never a
-// part. Returns the reason on failure, with nothing left behind.
-std::optional<std::string> replace_file(const std::string& chosen, const std::string& bytes) {
-  const std::string path = target_of(chosen);
-  struct stat existing {};
-  const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return error_text(EISDIR);
-  if (exists && !S_ISREG(existing.st_mode)) return write_in_place(path, bytes);
-  const std::filesystem::path target(path);
-  std::string directory = target.parent_path().string();
-  if (directory.empty()) directory = ".";
-  // A hidden name of bounded length: a long chosen name must not make the temporary one too long.
-  std::string temporary = directory + "/." + target.filename().string().substr(0, 200) + ".XXXXXX";
-
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return error_text(errno);
-  int error = 0;
-  if (exists) {
-    // The saved file keeps the old one's permissions and, where allowed, its owner.
-    if (fchmod(fd, existing.st_mode & 0777) != 0) error = errno;
-    if (error == 0 && (existing.st_uid != geteuid() || existing.st_gid != getegid()))
-      (void)!fchown(fd, existing.st_uid, existing.st_gid);
-  } else if (fchmod(fd, 0666 & ~current_umask()) != 0) {
-    error = errno;
-  }
-  if (error == 0 && !write_all(fd, bytes)) error = errno;
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return error_text(error);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-void TextBrowser::save_page() {
+void save_page(const std::optional<std::string>& current_url, const tk::Widget& content_view, const Dialogs& dialogs) {
   if (!current_url || current_url->empty()) return;
   const std::string path = dialogs.ask_save_filename();
   if (path.empty()) return;
-  const std::string text = tk::to_utf8(content_text.call("get", "1.0", "end"));
+  const std::string text = tk::to_utf8(content_view.call("get", "1.0", "end"));
   if (std::optional<std::string> reason = replace_file(path, text)) {
     const std::string message = "The page could not be saved to " + path + ": " + *reason;
     std::fprintf(stderr, "velmora: %s\n", message.c_str());

@@ -1,32 +1,23 @@
 // The search window.
-#include "core/text_browser.h"
+#include "ui/search_window.h"
 
 namespace velmora {
 
-void TextBrowser::open_search_window() {
+SearchWindow::SearchWindow(tk::Interp& interp, std::function<void(const std::string& query)> search)
+    : m_commands(interp) {
   using tk::child_path;
   using tk::create_widget;
 
-  // One command serves every search window; it is told which entry to read.
-  if (m_search_command.empty()) {
-    m_search_command = command("search_entry", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
-      tk::Widget entry(interp, tk::to_utf8(tk::arg(args, 0)));
-      perform_search(tk::to_utf8(entry.call("get")));
-      return tk::Obj();
-    }));
-  }
-
-  const std::string path = child_path(".", interp.unique_name("search_window"));
-  create_widget(interp, "toplevel", path);
-  interp.call("wm", "title", path, "Search");
-  tk::Widget entry = create_widget(interp, "ttk::entry", child_path(path, "search_entry"), "-width", 50);
+  m_window = create_widget(interp, "toplevel", child_path(".", interp.unique_name("search_window")));
+  interp.call("wm", "title", m_window.path(), "Search");
+  tk::Widget entry = create_widget(interp, "ttk::entry", child_path(m_window.path(), "search_entry"), "-width", 50);
   entry.pack("-padx", 10, "-pady", 10);
-  // Both scripts hold only the command's name and a path of our own making.
-  const std::string search = m_search_command + " " + entry.path();
-  tk::Widget button = create_widget(interp, "ttk::button", child_path(path, "search_button"), "-text", "Search",
-                                    "-command", search);
+  const std::string run_search =
+      m_commands.add("search_entry", [entry, search = std::move(search)] { search(tk::to_utf8(entry.call("get"))); });
+  tk::Widget button = create_widget(interp, "ttk::button", child_path(m_window.path(), "search_button"), "-text",
+                                    "Search", "-command", run_search);
   button.pack("-pady", 10);
-  entry.bind("<Return>", search);
+  entry.bind("<Return>", run_search);
   interp.call("focus", entry.path());
 }
 

@@ -28,7 +28,7 @@ BrowserSession::BrowserSession() : interp(tk::Interp::create()) {
   BrowserOptions options;
   options.start_page = "unreachable:start-page";  // fails at once, nothing leaves the machine
   browser = std::make_unique<TextBrowser>(*interp, std::move(options));
-  pump_measuring_stall([this] { return browser->current_url.has_value() && !view_text().empty(); },
+  pump_measuring_stall([this] { return browser->navigation().current_url().has_value() && !view_text().empty(); },
                        std::chrono::milliseconds(50));
 }
 
@@ -37,10 +37,10 @@ BrowserSession::~BrowserSession() {
   interp.reset();
 }
 
-std::string BrowserSession::status_text() const { return browser->status_bar.cget("-text"); }
+std::string BrowserSession::status_text() const { return browser->main_window().status_bar().cget("-text"); }
 
 std::string BrowserSession::view_text() const {
-  return tk::to_utf8(browser->content_text.call("get", "1.0", "end-1c"));
+  return tk::to_utf8(browser->main_window().content_text().call("get", "1.0", "end-1c"));
 }
 
 Millis pump_measuring_stall(const std::function<bool()>& done, std::chrono::milliseconds quiet,

@@ -91,7 +91,7 @@ Millis run_worker_alone(const std::string& url) {
   fetch_and_parse(context, url);
   const auto end = Clock::now();
   while (std::optional<Message> message = context.queue.try_get())
-    if (message->type == "error") throw std::runtime_error(std::get<std::string>(message->data));
+    if (const auto* error = std::get_if<ErrorMessage>(&*message)) throw std::runtime_error(error->text);
   return end - start;
 }
 

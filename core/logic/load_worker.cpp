@@ -76,7 +76,7 @@ void fetch_and_parse(LoadContext& context, const std::string& url,
                         std::move(page.links), url, download.seconds};
     // Done here, the interface thread then only fills the view.
     content.prepared = prepare_page(content.formatted_text, content.link_data);
-    context.queue.put({"content", std::move(content)});
+    context.queue.put(std::move(content));
   } catch (const ParseTimeout& timeout) {
     context.queue.post_error(std::string("Process timed out: ") + timeout.what());
   } catch (const std::exception& error) {

@@ -29,12 +29,18 @@ struct PageContent {
   std::optional<PreparedPage> prepared;
 };
 
-// A queue message: ("status", text), ("error", text) or ("content", PageContent).
-// Any other type is dropped by the consumer.
-struct Message {
-  std::string type;
-  std::variant<std::string, PageContent> data;
+// A status message: a text for the status bar.
+struct StatusMessage {
+  std::string text;
 };
+
+// An error message: a load failed; the text replaces the view and shows in the status bar.
+struct ErrorMessage {
+  std::string text;
+};
+
+// A queue message: a status, an error or a page to show.
+using Message = std::variant<StatusMessage, ErrorMessage, PageContent>;
 
 // Unbounded first-in-first-out queue, safe for any number of producers and one
 // consumer. Neither side ever waits for the other beyond the short lock.
@@ -44,8 +50,8 @@ class MessageQueue {
     std::lock_guard lock(m_mutex);
     m_items.push_back(std::move(message));
   }
-  void post_status(std::string text) { put({"status", std::move(text)}); }
-  void post_error(std::string text) { put({"error", std::move(text)}); }
+  void post_status(std::string text) { put(StatusMessage{std::move(text)}); }
+  void post_error(std::string text) { put(ErrorMessage{std::move(text)}); }
 
   std::optional<Message> try_get() {
     std::lock_guard lock(m_mutex);

@@ -29,20 +29,25 @@ class AppearanceTest : public DisplayTest {
     wait_for_start_page();
   }
 
-  Palette palette() { return {browser->bg_color, browser->fg_color, browser->link_color}; }
+  Palette palette() { return {browser->appearance().bg_color(), browser->appearance().fg_color(), browser->appearance().link_color()}; }
+  // Chooses the three colours through the colour dialog's seam.
   void set_palette(const Palette& p) {
-    browser->bg_color = p.bg;
-    browser->fg_color = p.fg;
-    browser->link_color = p.link;
-    browser->apply_theme();
+    const std::string colours[] = {p.bg, p.fg, p.link};
+    std::size_t step = 0;
+    const AskColor chooser = browser->dialogs().ask_color;
+    browser->dialogs().ask_color = [&](const std::string&, const std::string&) {
+      return std::optional<std::string>(colours[step++]);
+    };
+    browser->appearance().customize_colors();
+    browser->dialogs().ask_color = chooser;
   }
   // What the content view shows.
   Palette shown() {
-    return {browser->content_text.cget("-bg"), browser->content_text.cget("-fg"),
-            tk::to_utf8(browser->content_text.call("tag", "cget", "link", "-foreground"))};
+    return {browser->main_window().content_text().cget("-bg"), browser->main_window().content_text().cget("-fg"),
+            tk::to_utf8(browser->main_window().content_text().call("tag", "cget", "link", "-foreground"))};
   }
   // Puts the view out of step with the attributes, so that a later restyle shows.
-  void scramble_view() { browser->content_text.configure("-bg", "pink"); }
+  void scramble_view() { browser->main_window().content_text().configure("-bg", "pink"); }
 
   std::string master_menu() { return interp->call_string(".menubar", "entrycget", 0, "-menu"); }
   void invoke_menu(const std::string& menu, const std::string& label) {
@@ -57,7 +62,7 @@ class AppearanceTest : public DisplayTest {
     ADD_FAILURE() << "no entry " << label;
   }
 
-  int font_size_set() { return interp->to_int(interp->call("font", "configure", browser->font, "-size")); }
+  int font_size_set() { return interp->to_int(interp->call("font", "configure", browser->appearance().font(), "-size")); }
   int height(const tk::Widget& w) { return interp->to_int(interp->call("winfo", "reqheight", w.path())); }
 
   bool fullscreen() { return interp->to_bool(interp->call("wm", "attributes", ".", "-fullscreen")); }
@@ -90,14 +95,14 @@ TEST_F(AppearanceTest, NightModeIsDecidedByTheExactBackgroundName) {
     EXPECT_EQ(palette(), c.expected);
     EXPECT_EQ(shown(), c.expected);
     // Link runs stay underlined.
-    EXPECT_EQ(tk::to_utf8(browser->content_text.call("tag", "cget", "link", "-underline")), "1");
+    EXPECT_EQ(tk::to_utf8(browser->main_window().content_text().call("tag", "cget", "link", "-underline")), "1");
   }
 }
 
 TEST_F(AppearanceTest, NightModeTwiceReturnsToTheDayPalette) {
-  browser->toggle_night_mode();
+  browser->appearance().toggle_night_mode();
   EXPECT_EQ(palette(), kNight);
-  browser->toggle_night_mode();
+  browser->appearance().toggle_night_mode();
   EXPECT_EQ(palette(), kDay);
   EXPECT_EQ(shown(), kDay);
 }
@@ -125,12 +130,12 @@ TEST_F(AppearanceTest, ColourChooserAsksThreeTimesAndShowsTheResultOnce) {
       std::string title, initial, view_bg;
     };
     std::vector<Call> calls;
-    browser->dialogs.ask_color = [&](const std::string& title, const std::string& initial) {
-      calls.push_back({title, initial, browser->content_text.cget("-bg")});
+    browser->dialogs().ask_color = [&](const std::string& title, const std::string& initial) {
+      calls.push_back({title, initial, browser->main_window().content_text().cget("-bg")});
       return calls.size() <= c.answers.size() ? c.answers[calls.size() - 1] : std::nullopt;
     };
 
-    browser->customize_colors();
+    browser->appearance().customize_colors();
 
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].title, "Background color (Step 1 of 3)");
@@ -149,55 +154,55 @@ TEST_F(AppearanceTest, ColourChooserAsksThreeTimesAndShowsTheResultOnce) {
 }
 
 TEST_F(AppearanceTest, NightModeAfterAChosenWhiteSetsTheDayPalette) {
-  browser->dialogs.ask_color = [](const std::string& title, const std::string&) -> std::optional<std::string> {
+  browser->dialogs().ask_color = [](const std::string& title, const std::string&) -> std::optional<std::string> {
     if (title.rfind("Background", 0) == 0) return "#ffffff";
     return std::nullopt;
   };
-  browser->customize_colors();
-  ASSERT_EQ(browser->bg_color, "#ffffff");
-  browser->toggle_night_mode();
+  browser->appearance().customize_colors();
+  ASSERT_EQ(browser->appearance().bg_color(), "#ffffff");
+  browser->appearance().toggle_night_mode();
   EXPECT_EQ(palette(), kDay);
 }
 
 TEST_F(AppearanceTest, FontButtonsResizeTheSharedFont) {
-  const int entry_height = height(browser->url_entry);
-  const int status_height = height(browser->status_bar);
-  const int button_height = height(browser->back_button);
+  const int entry_height = height(browser->main_window().url_entry());
+  const int status_height = height(browser->main_window().status_bar());
+  const int button_height = height(browser->main_window().back_button());
 
-  browser->font_increase_button.call("invoke");
-  EXPECT_EQ(browser->font_size, 11);
+  browser->main_window().font_increase_button().call("invoke");
+  EXPECT_EQ(browser->appearance().font_size(), 11);
   EXPECT_EQ(font_size_set(), 11);
   pump_pending();
   // The address bar grows with the view; the buttons and the status bar do not.
-  EXPECT_GT(height(browser->url_entry), entry_height);
-  EXPECT_EQ(height(browser->status_bar), status_height);
-  EXPECT_EQ(height(browser->back_button), button_height);
-  EXPECT_EQ(browser->url_entry.cget("-font"), browser->font);
-  EXPECT_EQ(browser->content_text.cget("-font"), browser->font);
-  EXPECT_EQ(tk::to_utf8(browser->content_text.call("tag", "cget", "link", "-font")), browser->font);
+  EXPECT_GT(height(browser->main_window().url_entry()), entry_height);
+  EXPECT_EQ(height(browser->main_window().status_bar()), status_height);
+  EXPECT_EQ(height(browser->main_window().back_button()), button_height);
+  EXPECT_EQ(browser->main_window().url_entry().cget("-font"), browser->appearance().font());
+  EXPECT_EQ(browser->main_window().content_text().cget("-font"), browser->appearance().font());
+  EXPECT_EQ(tk::to_utf8(browser->main_window().content_text().call("tag", "cget", "link", "-font")), browser->appearance().font());
 
   // No upper limit.
-  for (int i = 0; i < 40; ++i) browser->font_increase_button.call("invoke");
-  EXPECT_EQ(browser->font_size, 51);
+  for (int i = 0; i < 40; ++i) browser->main_window().font_increase_button().call("invoke");
+  EXPECT_EQ(browser->appearance().font_size(), 51);
   EXPECT_EQ(font_size_set(), 51);
 }
 
 TEST_F(AppearanceTest, MinusStopsAtOneAndDoesNothingThere) {
-  for (int i = 0; i < 9; ++i) browser->font_decrease_button.call("invoke");
-  ASSERT_EQ(browser->font_size, 1);
+  for (int i = 0; i < 9; ++i) browser->main_window().font_decrease_button().call("invoke");
+  ASSERT_EQ(browser->appearance().font_size(), 1);
   ASSERT_EQ(font_size_set(), 1);
 
   scramble_view();
-  browser->font_decrease_button.call("invoke");
-  EXPECT_EQ(browser->font_size, 1);
+  browser->main_window().font_decrease_button().call("invoke");
+  EXPECT_EQ(browser->appearance().font_size(), 1);
   EXPECT_EQ(font_size_set(), 1);
   // Not even a restyle.
-  EXPECT_EQ(browser->content_text.cget("-bg"), "pink");
+  EXPECT_EQ(browser->main_window().content_text().cget("-bg"), "pink");
 
-  browser->font_increase_button.call("invoke");
-  EXPECT_EQ(browser->font_size, 2);
+  browser->main_window().font_increase_button().call("invoke");
+  EXPECT_EQ(browser->appearance().font_size(), 2);
   EXPECT_EQ(font_size_set(), 2);
-  EXPECT_EQ(browser->content_text.cget("-bg"), "white");
+  EXPECT_EQ(browser->main_window().content_text().cget("-bg"), "white");
 }
 
 TEST_F(AppearanceTest, FullScreenFollowsF11EscapeAndTheMenuEntry) {
@@ -222,15 +227,15 @@ TEST_F(AppearanceTest, FullScreenFollowsF11EscapeAndTheMenuEntry) {
   const int screen_width = interp->to_int(interp->call("winfo", "screenwidth", "."));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    browser->exit_fullscreen();
+    browser->appearance().exit_fullscreen();
     ASSERT_TRUE(pump_until([&] { return !fullscreen(); }));
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       SCOPED_TRACE("step " + std::to_string(i + 1));
       switch (c.steps[i].action) {
-        case Action::f11_in_address_bar: press_key(browser->url_entry, "F11"); break;
-        case Action::f11_in_view: press_key(browser->content_text, "F11"); break;
-        case Action::escape_in_address_bar: press_key(browser->url_entry, "Escape"); break;
-        case Action::escape_in_view: press_key(browser->content_text, "Escape"); break;
+        case Action::f11_in_address_bar: press_key(browser->main_window().url_entry(), "F11"); break;
+        case Action::f11_in_view: press_key(browser->main_window().content_text(), "F11"); break;
+        case Action::escape_in_address_bar: press_key(browser->main_window().url_entry(), "Escape"); break;
+        case Action::escape_in_view: press_key(browser->main_window().content_text(), "Escape"); break;
         case Action::menu_entry: invoke_menu(master_menu(), "Fullscreen [F11]"); break;
       }
       // The window manager carries the change out; the attribute follows it.

@@ -18,14 +18,14 @@ class ContextMenuTest : public DisplayTest {
     DisplayTest::SetUp();
     make_browser();
     wait_for_start_page();
-    browser->content_text.call("delete", "1.0", "end");
-    browser->url_entry.call("delete", 0, "end");
+    browser->main_window().content_text().call("delete", "1.0", "end");
+    browser->main_window().url_entry().call("delete", 0, "end");
   }
 
   // A right click in the address bar at the given point of the screen, as the
   // pointer would make it; waits for the menu to be on the screen.
   void right_click_address_bar(int x_root, int y_root) {
-    interp->call("event", "generate", browser->url_entry.path(), "<ButtonPress-3>", "-x", 4, "-y", 4, "-rootx",
+    interp->call("event", "generate", browser->main_window().url_entry().path(), "<ButtonPress-3>", "-x", 4, "-y", 4, "-rootx",
                  x_root, "-rooty", y_root);
     ASSERT_TRUE(pump_until([&] { return menu_shown(); }));
   }
@@ -83,7 +83,7 @@ TEST_F(ContextMenuTest, EveryRightClickOpensAFreshMenuAtThePointer) {
 
 TEST_F(ContextMenuTest, ContentViewMenuIsTheSameMenu) {
   // The program binds the view's right click to menu_popup with the pointer's place.
-  browser->menu_popup(300, 200);
+  browser->context_menu().menu_popup(300, 200);
   ASSERT_TRUE(pump_until([&] { return menu_shown(); }));
   EXPECT_EQ(interp->call_string(kMenu, "index", "end"), "1");
   EXPECT_EQ(interp->to_int(interp->call("winfo", "rootx", kMenu)), 300);
@@ -100,27 +100,27 @@ TEST_F(ContextMenuTest, CopyPutsTheDisplaySelectionOnTheClipboard) {
   const Case cases[] = {
       {"part of the content view",
        [&] {
-         browser->content_text.call("insert", "end", "alpha beta gamma");
-         browser->content_text.call("tag", "add", "sel", "1.6", "1.10");
+         browser->main_window().content_text().call("insert", "end", "alpha beta gamma");
+         browser->main_window().content_text().call("tag", "add", "sel", "1.6", "1.10");
        },
        "beta"},
       {"the address bar",
        [&] {
-         browser->url_entry.call("insert", 0, "https://example.org/é/中");
-         browser->url_entry.call("selection", "range", 0, "end");
+         browser->main_window().url_entry().call("insert", 0, "https://example.org/é/中");
+         browser->main_window().url_entry().call("selection", "range", 0, "end");
        },
        "https://example.org/é/中"},
       {"text that looks like options and Tcl",
        [&] {
-         browser->content_text.call("insert", "end", specials);
-         browser->content_text.call("tag", "add", "sel", "1.0", "end-1c");
+         browser->main_window().content_text().call("insert", "end", specials);
+         browser->main_window().content_text().call("tag", "add", "sel", "1.0", "end-1c");
        },
        specials},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    browser->content_text.call("delete", "1.0", "end");
-    browser->url_entry.call("delete", 0, "end");
+    browser->main_window().content_text().call("delete", "1.0", "end");
+    browser->main_window().url_entry().call("delete", 0, "end");
     set_clipboard("before");
     c.select();
     right_click_address_bar(200, 300);
@@ -130,9 +130,9 @@ TEST_F(ContextMenuTest, CopyPutsTheDisplaySelectionOnTheClipboard) {
 }
 
 TEST_F(ContextMenuTest, PasteFromTheAddressBarGoesIntoTheViewAtItsInsertionCursor) {
-  browser->content_text.call("insert", "end", "start end");
-  browser->content_text.call("mark", "set", "insert", "1.6");
-  browser->url_entry.call("insert", 0, "http://kept/");
+  browser->main_window().content_text().call("insert", "end", "start end");
+  browser->main_window().content_text().call("mark", "set", "insert", "1.6");
+  browser->main_window().url_entry().call("insert", 0, "http://kept/");
   set_clipboard("pasted é 中 [x] ");
 
   right_click_address_bar(200, 300);
@@ -141,7 +141,7 @@ TEST_F(ContextMenuTest, PasteFromTheAddressBarGoesIntoTheViewAtItsInsertionCurso
   EXPECT_EQ(view_text(), "start pasted é 中 [x] end");
   EXPECT_EQ(entry_text(), "http://kept/");
   // The pasted text is part of the view until the view is next replaced.
-  browser->back();
+  browser->navigation().back();
   EXPECT_EQ(view_text(), "No previous page in history.");
 }
 
@@ -157,15 +157,15 @@ TEST_F(ContextMenuTest, CopyWithNothingSelectedKeepsTheClipboardAndReports) {
   EXPECT_NE(report.find("PRIMARY selection doesn't exist"), std::string::npos) << report;
   EXPECT_EQ(clipboard(), "previous");
   // The browser goes on: the menu works again.
-  browser->content_text.call("insert", "end", "again");
-  browser->content_text.call("tag", "add", "sel", "1.0", "end-1c");
+  browser->main_window().content_text().call("insert", "end", "again");
+  browser->main_window().content_text().call("tag", "add", "sel", "1.0", "end-1c");
   right_click_address_bar(200, 300);
   choose(kCopy);
   EXPECT_EQ(clipboard(), "again");
 }
 
 TEST_F(ContextMenuTest, PasteWithAnEmptyClipboardReportsAndInsertsNothing) {
-  browser->content_text.call("insert", "end", "unchanged");
+  browser->main_window().content_text().call("insert", "end", "unchanged");
   interp->call("clipboard", "clear");
 
   right_click_address_bar(200, 300);

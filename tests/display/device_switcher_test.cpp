@@ -124,40 +124,40 @@ TEST_F(DeviceSwitcherTest, ApplySendsTheChosenAgentOnTheReload) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string target = "/page?case=" + std::to_string(n++);
-    browser->current_url = server.url(target);
+    browser->navigation().set_current_url(server.url(target));
     const std::string window = open_window();
     ASSERT_FALSE(window.empty());
     for (const std::string& label : c.selections) select(window, label);
     apply(window);
     EXPECT_FALSE(interp->to_bool(interp->call("winfo", "exists", window)));
-    EXPECT_EQ(browser->user_agent(), c.agent);
+    EXPECT_EQ(browser->navigation().user_agent(), c.agent);
     EXPECT_EQ(status_text(), "Loading...");
-    EXPECT_EQ(browser->current_url, server.url(target));
+    EXPECT_EQ(browser->navigation().current_url(), server.url(target));
     ASSERT_TRUE(pump_until([&] { return !agents_of_requests_to(target).empty(); }));
     for (const std::string& agent : agents_of_requests_to(target)) EXPECT_EQ(agent, c.agent);
   }
-  EXPECT_NE(browser->user_agent(), kDefaultUserAgent);
+  EXPECT_NE(browser->navigation().user_agent(), kDefaultUserAgent);
 }
 
 TEST_F(DeviceSwitcherTest, ApplyWithoutAnAddressOnlyChangesTheAgent) {
   for (const std::optional<std::string>& address : {std::optional<std::string>(), std::optional<std::string>("")}) {
     SCOPED_TRACE(address ? "empty address" : "no address");
-    browser->current_url = address;
+    browser->navigation().set_current_url(address);
     browser->update_status_bar("before");
     const std::string window = open_window();
     select(window, "iPad Tablet");
     apply(window);
     EXPECT_TRUE(device_windows().empty());
-    EXPECT_EQ(browser->user_agent(), agent_of("iPad Tablet"));
+    EXPECT_EQ(browser->navigation().user_agent(), agent_of("iPad Tablet"));
     EXPECT_EQ(status_text(), "before");
-    EXPECT_EQ(browser->current_url, address);
-    browser->set_user_agent(kDefaultUserAgent);
+    EXPECT_EQ(browser->navigation().current_url(), address);
+    browser->navigation().set_user_agent(kDefaultUserAgent);
   }
   EXPECT_TRUE(server.requests().empty());
   // The next load of any address sends the new value.
   const std::string window = open_window();
   select(window, "iPad Tablet");
-  browser->current_url.reset();
+  browser->navigation().set_current_url(std::nullopt);
   apply(window);
   browser->display_page(server.url("/page?next"));
   ASSERT_TRUE(pump_until([&] { return !agents_of_requests_to("/page?next").empty(); }));
@@ -165,7 +165,7 @@ TEST_F(DeviceSwitcherTest, ApplyWithoutAnAddressOnlyChangesTheAgent) {
 }
 
 TEST_F(DeviceSwitcherTest, TwoWindowsAreIndependent) {
-  browser->current_url = server.url("/page?two");
+  browser->navigation().set_current_url(server.url("/page?two"));
   const std::string first = open_window();
   select(first, "iPhone iOS 14");
   const std::string second = open_window();
@@ -177,25 +177,25 @@ TEST_F(DeviceSwitcherTest, TwoWindowsAreIndependent) {
 
   apply(first);
   EXPECT_EQ(device_windows(), (std::vector<std::string>{second}));
-  EXPECT_EQ(browser->user_agent(), agent_of("iPhone iOS 14"));
+  EXPECT_EQ(browser->navigation().user_agent(), agent_of("iPhone iOS 14"));
   ASSERT_TRUE(pump_until([&] { return agents_of_requests_to("/page?two").size() == 1; }));
 
   apply(second);
   EXPECT_TRUE(device_windows().empty());
-  EXPECT_EQ(browser->user_agent(), agent_of("Default Parlane"));
+  EXPECT_EQ(browser->navigation().user_agent(), agent_of("Default Parlane"));
   ASSERT_TRUE(pump_until([&] { return agents_of_requests_to("/page?two").size() == 2; }));
   EXPECT_EQ(agents_of_requests_to("/page?two"),
             (std::vector<std::string>{agent_of("iPhone iOS 14"), agent_of("Default Parlane")}));
 }
 
 TEST_F(DeviceSwitcherTest, ClosingWithoutApplyChangesNothingAndReleasesTheWindowsVariable) {
-  browser->current_url = server.url("/page?closed");
+  browser->navigation().set_current_url(server.url("/page?closed"));
   const std::string window = open_window();
   select(window, "iPhone iOS 14");
   const std::string variable = interp->call_string(packed(window)[0], "cget", "-variable");
   const std::string apply_command = interp->call_string(packed(window).back(), "cget", "-command");
   interp->call("destroy", window);
-  EXPECT_EQ(browser->user_agent(), kDefaultUserAgent);
+  EXPECT_EQ(browser->navigation().user_agent(), kDefaultUserAgent);
   EXPECT_FALSE(interp->to_bool(interp->call("info", "exists", variable)));
   EXPECT_EQ(interp->call_string("info", "commands", apply_command), "");
   // A request that does go out shows that the closing made none.

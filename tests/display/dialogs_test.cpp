@@ -110,7 +110,7 @@ TEST_F(DialogsTest, MessageBoxesShowTheirTitleMessageAndIconWithOneOkButton) {
       has_cancel = interp->to_bool(interp->call("winfo", "exists", w + ".cancel"));
       interp->call(w + ".ok", "invoke");
     });
-    (browser->dialogs.*c.show)(heading, message);
+    (browser->dialogs().*c.show)(heading, message);
     EXPECT_TRUE(all_answered());
     EXPECT_EQ(seen_title, heading);
     EXPECT_EQ(seen_message, message);
@@ -180,7 +180,7 @@ TEST_F(DialogsTest, ColourDialogReturnsTheChosenColourOrNothingWhenCancelled) {
       else
         cancel_colour(*interp);
     }, [&] { return colour_dialog_ready(*interp); });
-    std::optional<std::string> result = browser->dialogs.ask_color("Pick [one] $x", "lightblue");
+    std::optional<std::string> result = browser->dialogs().ask_color("Pick [one] $x", "lightblue");
     EXPECT_TRUE(all_answered());
     EXPECT_EQ(seen_title, "Pick [one] $x");
     EXPECT_EQ(seen_initial, "lightblue");
@@ -208,16 +208,16 @@ TEST_F(DialogsTest, ThreeStepColourChooserWithTheRealDialogs) {
     choose_colour(*interp, "#405060");
   }, ready);
 
-  browser->customize_colors();
+  browser->appearance().customize_colors();
 
   EXPECT_TRUE(all_answered());
   EXPECT_EQ(titles, (std::vector<std::string>{"Background color (Step 1 of 3)", "Text color (Step 2 of 3)",
                                                "Link color (Step 3 of 3)"}));
   EXPECT_EQ(initials, (std::vector<std::string>{"white", "black", "blue"}));
-  EXPECT_EQ(browser->bg_color, "#102030");
-  EXPECT_EQ(browser->fg_color, "black");
-  EXPECT_EQ(browser->link_color, "#405060");
-  EXPECT_EQ(browser->content_text.cget("-bg"), "#102030");
+  EXPECT_EQ(browser->appearance().bg_color(), "#102030");
+  EXPECT_EQ(browser->appearance().fg_color(), "black");
+  EXPECT_EQ(browser->appearance().link_color(), "#405060");
+  EXPECT_EQ(browser->main_window().content_text().cget("-bg"), "#102030");
 }
 
 class SaveDialogTest : public DialogsTest {
@@ -259,7 +259,7 @@ TEST_F(SaveDialogTest, SaveDialogOffersTextFilesAndAddsTheExtension) {
       interp->call(f2 + ".ent", "insert", 0, (dir / *c.typed).string());
       interp->call(f2 + ".ok", "invoke");
     });
-    const std::string result = browser->dialogs.ask_save_filename();
+    const std::string result = browser->dialogs().ask_save_filename();
     EXPECT_TRUE(all_answered());
     EXPECT_EQ(seen_type, "Text files (*.txt)");
     EXPECT_EQ(result, c.expected);

@@ -47,7 +47,7 @@ class HelpLauncherTest : public DisplayTest {
     options.help_page = help_page;
     make_browser(options);
     wait_for_start_page();
-    browser->dialogs.show_error = [this](const std::string& title, const std::string& message) {
+    browser->dialogs().show_error = [this](const std::string& title, const std::string& message) {
       shown.push_back({title, message, status_text()});
     };
   }

@@ -19,20 +19,20 @@ class LinkRunsTest : public DisplayTest {
 
   // Moves the pointer over the middle of `index`'s character, as the mouse would.
   std::pair<int, int> point_at(const std::string& index) {
-    std::vector<tk::Obj> box = interp->list_elements(browser->content_text.call("bbox", index));
+    std::vector<tk::Obj> box = interp->list_elements(browser->main_window().content_text().call("bbox", index));
     EXPECT_EQ(box.size(), 4u);
     if (box.size() != 4) return {0, 0};
     int x = interp->to_int(box[0]) + interp->to_int(box[2]) / 2;
     int y = interp->to_int(box[1]) + interp->to_int(box[3]) / 2;
-    interp->call("event", "generate", browser->content_text.path(), "<Motion>", "-x", x, "-y", y);
+    interp->call("event", "generate", browser->main_window().content_text().path(), "<Motion>", "-x", x, "-y", y);
     pump_pending();
     return {x, y};
   }
 
   void click_at(const std::string& index) {
     auto [x, y] = point_at(index);
-    interp->call("event", "generate", browser->content_text.path(), "<ButtonPress-1>", "-x", x, "-y", y);
-    interp->call("event", "generate", browser->content_text.path(), "<ButtonRelease-1>", "-x", x, "-y", y);
+    interp->call("event", "generate", browser->main_window().content_text().path(), "<ButtonPress-1>", "-x", x, "-y", y);
+    interp->call("event", "generate", browser->main_window().content_text().path(), "<ButtonRelease-1>", "-x", x, "-y", y);
     pump_pending();
   }
 
@@ -42,14 +42,14 @@ class LinkRunsTest : public DisplayTest {
 TEST_F(LinkRunsTest, PointingShowsTheAddressNextToThePointerAndLeavingHidesIt) {
   interp->call("update");
   point_at("1.0");
-  EXPECT_FALSE(browser->tooltip.has_value());
-  EXPECT_EQ(browser->content_text.cget("-cursor"), "arrow");
+  EXPECT_FALSE(browser->page_view().tooltip().has_value());
+  EXPECT_EQ(browser->main_window().content_text().cget("-cursor"), "arrow");
 
   point_at("1.4");
-  ASSERT_TRUE(browser->tooltip.has_value());
-  EXPECT_EQ(browser->content_text.cget("-cursor"), "hand2");
-  const std::string tip = browser->tooltip->path();
-  EXPECT_EQ(interp->call_string("winfo", "parent", tip), browser->content_text.path());
+  ASSERT_TRUE(browser->page_view().tooltip().has_value());
+  EXPECT_EQ(browser->main_window().content_text().cget("-cursor"), "hand2");
+  const std::string tip = browser->page_view().tooltip()->path();
+  EXPECT_EQ(interp->call_string("winfo", "parent", tip), browser->main_window().content_text().path());
   EXPECT_EQ(interp->call_string("wm", "overrideredirect", tip), "1");
   const std::string label = tip + ".label";
   EXPECT_EQ(interp->call_string(label, "cget", "-text"), links[0].url);
@@ -61,63 +61,63 @@ TEST_F(LinkRunsTest, PointingShowsTheAddressNextToThePointerAndLeavingHidesIt) {
   EXPECT_EQ(interp->call_string("pack", "info", label), "-in " + tip + " -anchor center -expand 0 -fill none -ipadx 1 -ipady 0 -padx 0 -pady 0 -side top");
 
   point_at("1.5");  // moving within the run keeps the same window
-  ASSERT_TRUE(browser->tooltip.has_value());
-  EXPECT_EQ(browser->tooltip->path(), tip);
+  ASSERT_TRUE(browser->page_view().tooltip().has_value());
+  EXPECT_EQ(browser->page_view().tooltip()->path(), tip);
 
   point_at("1.12");
-  EXPECT_FALSE(browser->tooltip.has_value());
+  EXPECT_FALSE(browser->page_view().tooltip().has_value());
   EXPECT_EQ(interp->call_string("winfo", "exists", tip), "0");
-  EXPECT_EQ(browser->content_text.cget("-cursor"), "arrow");
+  EXPECT_EQ(browser->main_window().content_text().cget("-cursor"), "arrow");
 }
 
 TEST_F(LinkRunsTest, PassingStraightFromRunToRunShowsEachRunsAddress) {
   interp->call("update");
   auto shown = [&] {
-    return browser->tooltip ? interp->call_string(browser->tooltip->path() + ".label", "cget", "-text") : "none";
+    return browser->page_view().tooltip() ? interp->call_string(browser->page_view().tooltip()->path() + ".label", "cget", "-text") : "none";
   };
   point_at("1.4");
   EXPECT_EQ(shown(), links[0].url);
-  const std::string first = browser->tooltip->path();
+  const std::string first = browser->page_view().tooltip()->path();
   // From the first run to the one on the next line without crossing plain text.
   point_at("2.1");
   EXPECT_EQ(shown(), links[1].url);
   EXPECT_EQ(interp->call_string("winfo", "exists", first), "0");
-  EXPECT_EQ(browser->content_text.cget("-cursor"), "hand2");
+  EXPECT_EQ(browser->main_window().content_text().cget("-cursor"), "hand2");
   point_at("1.5");
   EXPECT_EQ(shown(), links[0].url);
   point_at("1.1");
   EXPECT_EQ(shown(), "none");
-  EXPECT_EQ(browser->content_text.cget("-cursor"), "arrow");
+  EXPECT_EQ(browser->main_window().content_text().cget("-cursor"), "arrow");
 }
 
 TEST_F(LinkRunsTest, ANewPageUnderAPointerAtRestShowsTheRunNowThere) {
   interp->call("update");
   point_at("1.4");
-  ASSERT_TRUE(browser->tooltip.has_value());
+  ASSERT_TRUE(browser->page_view().tooltip().has_value());
   // 1.4 now lies in the second run, whose tag and address differ.
   browser->update_content(PageContent{"[LINK:a] [LINK:bbbb]", {{"a", "http://a/"}, {"bbbb", "http://b/"}}, "http://host/", 0.5});
-  ASSERT_TRUE(pump_until([&] { return browser->tooltip.has_value() &&
-                                      interp->call_string(browser->tooltip->path() + ".label", "cget", "-text") == "http://b/"; }));
-  EXPECT_EQ(browser->content_text.cget("-cursor"), "hand2");
+  ASSERT_TRUE(pump_until([&] { return browser->page_view().tooltip().has_value() &&
+                                      interp->call_string(browser->page_view().tooltip()->path() + ".label", "cget", "-text") == "http://b/"; }));
+  EXPECT_EQ(browser->main_window().content_text().cget("-cursor"), "hand2");
   // And a page with no run there closes it.
   browser->update_content(PageContent{"nothing to point at", {}, "http://host/", 0.5});
-  ASSERT_TRUE(pump_until([&] { return !browser->tooltip.has_value(); }));
-  EXPECT_EQ(browser->content_text.cget("-cursor"), "arrow");
+  ASSERT_TRUE(pump_until([&] { return !browser->page_view().tooltip().has_value(); }));
+  EXPECT_EQ(browser->main_window().content_text().cget("-cursor"), "arrow");
 }
 
 TEST_F(LinkRunsTest, TooltipSitsTenPixelsRightAndBelowThePointer) {
-  browser->show_tooltip(500, 300, "http://x/");
+  browser->page_view().show_tooltip(500, 300, "http://x/");
   interp->call("update");
-  EXPECT_EQ(interp->call_string("winfo", "rootx", browser->tooltip->path()), "510");
-  EXPECT_EQ(interp->call_string("winfo", "rooty", browser->tooltip->path()), "310");
+  EXPECT_EQ(interp->call_string("winfo", "rootx", browser->page_view().tooltip()->path()), "510");
+  EXPECT_EQ(interp->call_string("winfo", "rooty", browser->page_view().tooltip()->path()), "310");
 }
 
 TEST_F(LinkRunsTest, OpeningASecondTooltipClosesTheFirst) {
-  browser->show_tooltip(10, 10, "http://one/");
-  const std::string first = browser->tooltip->path();
-  browser->show_tooltip(20, 20, "http://two/");
+  browser->page_view().show_tooltip(10, 10, "http://one/");
+  const std::string first = browser->page_view().tooltip()->path();
+  browser->page_view().show_tooltip(20, 20, "http://two/");
   EXPECT_EQ(interp->call_string("winfo", "exists", first), "0");
-  EXPECT_NE(browser->tooltip->path(), first);
+  EXPECT_NE(browser->page_view().tooltip()->path(), first);
 }
 
 TEST_F(LinkRunsTest, ClickLoadsTheRunsAddressUnchanged) {
@@ -129,9 +129,9 @@ TEST_F(LinkRunsTest, ClickLoadsTheRunsAddressUnchanged) {
   const Case cases[] = {{"1.4", links[0].url}, {"2.2", links[1].url}, {"1.1", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
-    browser->current_url = "before";
+    browser->navigation().set_current_url("before");
     click_at(c.index);
-    EXPECT_EQ(*browser->current_url, c.loaded.value_or("before"));
+    EXPECT_EQ(*browser->navigation().current_url(), c.loaded.value_or("before"));
   }
 }
 

@@ -28,22 +28,22 @@ class MainWindowTest : public DisplayTest {
 TEST_F(MainWindowTest, StateRightAfterConstruction) {
   TextBrowser& b = make_browser();
   EXPECT_EQ(interp->call_string("wm", "title", "."), "Velmora Browser");
-  EXPECT_FALSE(b.current_url.has_value());
-  EXPECT_TRUE(b.history.empty());
-  EXPECT_TRUE(b.links.empty());
-  EXPECT_TRUE(b.is_first_load());
-  EXPECT_EQ(b.user_agent(), "Velmora/1.0");
-  EXPECT_EQ(b.width, 80);
-  EXPECT_EQ(interp->call_string("font", "actual", b.font, "-size"), "10");
-  EXPECT_EQ(interp->call_string("font", "configure", b.font, "-family"), "monospace");
+  EXPECT_FALSE(b.navigation().current_url().has_value());
+  EXPECT_TRUE(b.navigation().history().empty());
+  EXPECT_TRUE(b.page_view().links().empty());
+  EXPECT_TRUE(b.navigation().is_first_load());
+  EXPECT_EQ(b.navigation().user_agent(), "Velmora/1.0");
+  EXPECT_EQ(b.navigation().width(), 80);
+  EXPECT_EQ(interp->call_string("font", "actual", b.appearance().font(), "-size"), "10");
+  EXPECT_EQ(interp->call_string("font", "configure", b.appearance().font(), "-family"), "monospace");
   EXPECT_TRUE(b.queue().empty());
   EXPECT_EQ(status_text(), "Ready");
   EXPECT_EQ(entry_text(), "");
-  EXPECT_EQ(b.bg_color, "white");
-  EXPECT_EQ(b.fg_color, "black");
-  EXPECT_EQ(b.link_color, "blue");
-  EXPECT_EQ(b.default_url, b.options().start_page);
-  EXPECT_FALSE(b.tooltip.has_value());
+  EXPECT_EQ(b.appearance().bg_color(), "white");
+  EXPECT_EQ(b.appearance().fg_color(), "black");
+  EXPECT_EQ(b.appearance().link_color(), "blue");
+  EXPECT_EQ(b.navigation().default_url(), b.options().start_page);
+  EXPECT_FALSE(b.page_view().tooltip().has_value());
 }
 
 TEST_F(MainWindowTest, WidgetsHaveTheirClassesParentsAndOptions) {
@@ -53,60 +53,60 @@ TEST_F(MainWindowTest, WidgetsHaveTheirClassesParentsAndOptions) {
     std::string klass, parent;
   };
   const Expect table[] = {
-      {&b.url_frame, "TFrame", "."},          {&b.url_entry, "TEntry", b.url_frame.path()},
-      {&b.go_button, "TButton", b.url_frame.path()}, {&b.nav_frame, "TFrame", "."},
-      {&b.back_button, "TButton", b.nav_frame.path()}, {&b.search_button, "TButton", b.nav_frame.path()},
-      {&b.font_increase_button, "TButton", b.nav_frame.path()},
-      {&b.font_decrease_button, "TButton", b.nav_frame.path()}, {&b.content_frame, "TFrame", "."},
-      {&b.content_text, "Text", b.content_frame.path()}, {&b.scrollbar, "TScrollbar", b.content_frame.path()},
-      {&b.status_bar, "TLabel", "."},
+      {&b.main_window().url_frame(), "TFrame", "."},          {&b.main_window().url_entry(), "TEntry", b.main_window().url_frame().path()},
+      {&b.main_window().go_button(), "TButton", b.main_window().url_frame().path()}, {&b.main_window().nav_frame(), "TFrame", "."},
+      {&b.main_window().back_button(), "TButton", b.main_window().nav_frame().path()}, {&b.main_window().search_button(), "TButton", b.main_window().nav_frame().path()},
+      {&b.main_window().font_increase_button(), "TButton", b.main_window().nav_frame().path()},
+      {&b.main_window().font_decrease_button(), "TButton", b.main_window().nav_frame().path()}, {&b.main_window().content_frame(), "TFrame", "."},
+      {&b.main_window().content_text(), "Text", b.main_window().content_frame().path()}, {&b.main_window().scrollbar(), "TScrollbar", b.main_window().content_frame().path()},
+      {&b.main_window().status_bar(), "TLabel", "."},
   };
   for (const Expect& e : table) {
     SCOPED_TRACE(e.widget->path());
     EXPECT_EQ(winfo("class", *e.widget), e.klass);
     EXPECT_EQ(winfo("parent", *e.widget), e.parent);
   }
-  EXPECT_EQ(b.go_button.cget("-text"), "Go \u2192");
-  EXPECT_EQ(b.back_button.cget("-text"), "\u2190");
-  EXPECT_EQ(b.search_button.cget("-text"), "\u2315");
-  EXPECT_EQ(b.font_increase_button.cget("-text"), "+");
-  EXPECT_EQ(b.font_increase_button.cget("-width"), "3");
-  EXPECT_EQ(b.font_decrease_button.cget("-text"), "-");
-  EXPECT_EQ(b.url_entry.cget("-font"), b.font);
-  EXPECT_EQ(b.content_text.cget("-font"), b.font);
-  EXPECT_EQ(b.content_text.cget("-wrap"), "word");
-  EXPECT_EQ(b.content_text.cget("-cursor"), "arrow");
-  EXPECT_EQ(b.content_text.cget("-state"), "normal");
-  EXPECT_EQ(b.content_text.cget("-bg"), "white");
-  EXPECT_EQ(b.content_text.cget("-fg"), "black");
-  EXPECT_EQ(b.status_bar.cget("-anchor"), "w");
-  EXPECT_EQ(b.status_bar.cget("-relief"), "sunken");
-  EXPECT_EQ(b.scrollbar.cget("-orient"), "vertical");
-  EXPECT_EQ(b.scrollbar.cget("-command"), b.content_text.path() + " yview");
-  EXPECT_EQ(b.content_text.cget("-yscrollcommand"), b.scrollbar.path() + " set");
+  EXPECT_EQ(b.main_window().go_button().cget("-text"), "Go \u2192");
+  EXPECT_EQ(b.main_window().back_button().cget("-text"), "\u2190");
+  EXPECT_EQ(b.main_window().search_button().cget("-text"), "\u2315");
+  EXPECT_EQ(b.main_window().font_increase_button().cget("-text"), "+");
+  EXPECT_EQ(b.main_window().font_increase_button().cget("-width"), "3");
+  EXPECT_EQ(b.main_window().font_decrease_button().cget("-text"), "-");
+  EXPECT_EQ(b.main_window().url_entry().cget("-font"), b.appearance().font());
+  EXPECT_EQ(b.main_window().content_text().cget("-font"), b.appearance().font());
+  EXPECT_EQ(b.main_window().content_text().cget("-wrap"), "word");
+  EXPECT_EQ(b.main_window().content_text().cget("-cursor"), "arrow");
+  EXPECT_EQ(b.main_window().content_text().cget("-state"), "normal");
+  EXPECT_EQ(b.main_window().content_text().cget("-bg"), "white");
+  EXPECT_EQ(b.main_window().content_text().cget("-fg"), "black");
+  EXPECT_EQ(b.main_window().status_bar().cget("-anchor"), "w");
+  EXPECT_EQ(b.main_window().status_bar().cget("-relief"), "sunken");
+  EXPECT_EQ(b.main_window().scrollbar().cget("-orient"), "vertical");
+  EXPECT_EQ(b.main_window().scrollbar().cget("-command"), b.main_window().content_text().path() + " yview");
+  EXPECT_EQ(b.main_window().content_text().cget("-yscrollcommand"), b.main_window().scrollbar().path() + " set");
 }
 
 TEST_F(MainWindowTest, PackingOrderAndOptions) {
   TextBrowser& b = make_browser();
-  EXPECT_EQ(slaves("."), (std::vector<std::string>{b.url_frame.path(), b.nav_frame.path(), b.content_frame.path(),
-                                                   b.status_bar.path()}));
-  EXPECT_EQ(slaves(b.url_frame.path()), (std::vector<std::string>{b.url_entry.path(), b.go_button.path()}));
-  EXPECT_EQ(slaves(b.nav_frame.path()),
-            (std::vector<std::string>{b.back_button.path(), b.search_button.path(), b.font_increase_button.path(),
-                                      b.font_decrease_button.path()}));
+  EXPECT_EQ(slaves("."), (std::vector<std::string>{b.main_window().url_frame().path(), b.main_window().nav_frame().path(), b.main_window().content_frame().path(),
+                                                   b.main_window().status_bar().path()}));
+  EXPECT_EQ(slaves(b.main_window().url_frame().path()), (std::vector<std::string>{b.main_window().url_entry().path(), b.main_window().go_button().path()}));
+  EXPECT_EQ(slaves(b.main_window().nav_frame().path()),
+            (std::vector<std::string>{b.main_window().back_button().path(), b.main_window().search_button().path(), b.main_window().font_increase_button().path(),
+                                      b.main_window().font_decrease_button().path()}));
   struct Expect {
     const tk::Widget* widget;
     std::string option, value;
   };
   const Expect table[] = {
-      {&b.url_frame, "-fill", "x"},          {&b.url_frame, "-padx", "5"},         {&b.url_frame, "-pady", "5"},
-      {&b.url_entry, "-side", "left"},       {&b.url_entry, "-expand", "1"},       {&b.url_entry, "-fill", "x"},
-      {&b.go_button, "-side", "right"},      {&b.nav_frame, "-fill", "x"},         {&b.back_button, "-side", "left"},
-      {&b.search_button, "-padx", "5 0"},    {&b.font_increase_button, "-side", "right"},
-      {&b.font_increase_button, "-padx", "0 5"}, {&b.font_decrease_button, "-padx", "0 5"},
-      {&b.content_frame, "-expand", "1"},    {&b.content_frame, "-fill", "both"},  {&b.content_frame, "-padx", "5"},
-      {&b.content_text, "-side", "left"},    {&b.content_text, "-fill", "both"},   {&b.scrollbar, "-side", "right"},
-      {&b.scrollbar, "-fill", "y"},          {&b.status_bar, "-side", "bottom"},   {&b.status_bar, "-fill", "x"},
+      {&b.main_window().url_frame(), "-fill", "x"},          {&b.main_window().url_frame(), "-padx", "5"},         {&b.main_window().url_frame(), "-pady", "5"},
+      {&b.main_window().url_entry(), "-side", "left"},       {&b.main_window().url_entry(), "-expand", "1"},       {&b.main_window().url_entry(), "-fill", "x"},
+      {&b.main_window().go_button(), "-side", "right"},      {&b.main_window().nav_frame(), "-fill", "x"},         {&b.main_window().back_button(), "-side", "left"},
+      {&b.main_window().search_button(), "-padx", "5 0"},    {&b.main_window().font_increase_button(), "-side", "right"},
+      {&b.main_window().font_increase_button(), "-padx", "0 5"}, {&b.main_window().font_decrease_button(), "-padx", "0 5"},
+      {&b.main_window().content_frame(), "-expand", "1"},    {&b.main_window().content_frame(), "-fill", "both"},  {&b.main_window().content_frame(), "-padx", "5"},
+      {&b.main_window().content_text(), "-side", "left"},    {&b.main_window().content_text(), "-fill", "both"},   {&b.main_window().scrollbar(), "-side", "right"},
+      {&b.main_window().scrollbar(), "-fill", "y"},          {&b.main_window().status_bar(), "-side", "bottom"},   {&b.main_window().status_bar(), "-fill", "x"},
   };
   for (const Expect& e : table) {
     SCOPED_TRACE(e.widget->path() + " " + e.option);
@@ -116,19 +116,19 @@ TEST_F(MainWindowTest, PackingOrderAndOptions) {
 
 TEST_F(MainWindowTest, LinkTagAndKeyBindings) {
   TextBrowser& b = make_browser();
-  EXPECT_EQ(tk::to_utf8(b.content_text.call("tag", "cget", "link", "-foreground")), "blue");
-  EXPECT_EQ(tk::to_utf8(b.content_text.call("tag", "cget", "link", "-underline")), "1");
-  EXPECT_EQ(tk::to_utf8(b.content_text.call("tag", "cget", "link", "-font")), b.font);
-  EXPECT_EQ(tk::to_utf8(b.content_text.call("tag", "bind", "link")), "<Button-1> <Leave> <Enter>");
+  EXPECT_EQ(tk::to_utf8(b.main_window().content_text().call("tag", "cget", "link", "-foreground")), "blue");
+  EXPECT_EQ(tk::to_utf8(b.main_window().content_text().call("tag", "cget", "link", "-underline")), "1");
+  EXPECT_EQ(tk::to_utf8(b.main_window().content_text().call("tag", "cget", "link", "-font")), b.appearance().font());
+  EXPECT_EQ(tk::to_utf8(b.main_window().content_text().call("tag", "bind", "link")), "<Button-1> <Leave> <Enter>");
   EXPECT_EQ(interp->call_string("bind", "."), "<Key-Escape> <Key-F11>");
-  EXPECT_EQ(interp->call_string("bind", b.url_entry.path()), "<Button-3> <Key-Return>");
+  EXPECT_EQ(interp->call_string("bind", b.main_window().url_entry().path()), "<Button-3> <Key-Return>");
 }
 
 TEST_F(MainWindowTest, FirstPollComesBeforeTheStartPageLoad) {
   TextBrowser& b = make_browser();
   record_status_history();
   b.queue().post_status("posted before the loop");
-  ASSERT_TRUE(pump_until([&] { return b.current_url.has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return b.navigation().current_url().has_value(); }));
   // The poll showed the waiting message first; the load then said "Loading...".
   const auto posted = std::find(status_history.begin(), status_history.end(), "posted before the loop");
   const auto loading = std::find(status_history.begin(), status_history.end(), "Loading...");

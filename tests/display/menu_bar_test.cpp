@@ -89,23 +89,23 @@ TEST_F(MenuBarTest, OneMenuWithTheEntriesInOrderAndNoTearOffLines) {
 TEST_F(MenuBarTest, EntriesRunTheirCommands) {
   TextBrowser& b = make_browser();
   int colour_dialogs = 0, notices = 0, save_dialogs = 0;
-  b.dialogs.ask_color = [&](const std::string&, const std::string&) {
+  b.dialogs().ask_color = [&](const std::string&, const std::string&) {
     ++colour_dialogs;
     return std::optional<std::string>();
   };
-  b.dialogs.show_info = [&](const std::string&, const std::string&) { ++notices; };
-  b.dialogs.ask_save_filename = [&] {
+  b.dialogs().show_info = [&](const std::string&, const std::string&) { ++notices; };
+  b.dialogs().ask_save_filename = [&] {
     ++save_dialogs;
     return std::string();
   };
-  b.current_url = "http://127.0.0.1:9/page";
+  b.navigation().set_current_url("http://127.0.0.1:9/page");
 
   struct Case {
     std::string menu, label;
     std::function<bool()> done;
   };
   const Case cases[] = {
-      {theme_menu(), "Toggle Night Mode", [&] { return b.bg_color == "black"; }},
+      {theme_menu(), "Toggle Night Mode", [&] { return b.appearance().bg_color() == "black"; }},
       {theme_menu(), "Custom Colors", [&] { return colour_dialogs == 3; }},
       {master_menu(), "Save Page as Text", [&] { return save_dialogs == 1; }},
       {master_menu(), "Print", [&] { return notices == 1; }},
@@ -120,13 +120,13 @@ TEST_F(MenuBarTest, EntriesRunTheirCommands) {
 TEST_F(MenuBarTest, PrintOnlyShowsTheNotice) {
   TextBrowser& b = make_browser();
   wait_for_start_page();
-  b.content_text.call("insert", "end", "\nkept");
+  b.main_window().content_text().call("insert", "end", "\nkept");
   b.update_status_bar("status kept");
   const std::string view = view_text();
   std::vector<std::pair<std::string, std::string>> shown;
   auto record = [&](const std::string& title, const std::string& message) { shown.emplace_back(title, message); };
-  b.dialogs.show_info = record;
-  b.dialogs.show_error = record;
+  b.dialogs().show_info = record;
+  b.dialogs().show_error = record;
 
   invoke(master_menu(), "Print");
   pump_pending();

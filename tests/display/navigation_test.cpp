@@ -18,7 +18,7 @@ class NavigationTest : public DisplayTest {
     BrowserOptions options = test_options();
     options.start_page = server.url("/start");
     make_browser(options);
-    ASSERT_TRUE(pump_until([&] { return browser->history.size() == 1 && !timer_pending("clear_url_bar"); }));
+    ASSERT_TRUE(pump_until([&] { return browser->navigation().history().size() == 1 && !timer_pending("clear_url_bar"); }));
   }
 
   // Loads `url` and waits until its page (or error) has been handled.
@@ -28,10 +28,10 @@ class NavigationTest : public DisplayTest {
   }
 
   void type_and_press_return(const std::string& typed) {
-    browser->url_entry.call("delete", 0, "end");
-    browser->url_entry.call("insert", 0, typed);
-    interp->call("focus", "-force", browser->url_entry.path());
-    interp->call("event", "generate", browser->url_entry.path(), "<Return>");
+    browser->main_window().url_entry().call("delete", 0, "end");
+    browser->main_window().url_entry().call("insert", 0, typed);
+    interp->call("focus", "-force", browser->main_window().url_entry().path());
+    interp->call("event", "generate", browser->main_window().url_entry().path(), "<Return>");
     pump_pending();
   }
 
@@ -40,9 +40,9 @@ class NavigationTest : public DisplayTest {
 
 TEST_F(NavigationTest, StartPageLoadsOnce) {
   EXPECT_EQ(view_text(), "start page");
-  EXPECT_EQ(browser->history, std::vector<std::string>{server.url("/start")});
-  EXPECT_EQ(browser->current_url, server.url("/start"));
-  EXPECT_FALSE(browser->is_first_load());
+  EXPECT_EQ(browser->navigation().history(), std::vector<std::string>{server.url("/start")});
+  EXPECT_EQ(browser->navigation().current_url(), server.url("/start"));
+  EXPECT_FALSE(browser->navigation().is_first_load());
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -58,15 +58,15 @@ class StartPageTest : public DisplayTest {
     BrowserOptions options = test_options();
     options.start_page = server.url("/start");
     make_browser(options);
-    ASSERT_TRUE(pump_events_until([&] { return !browser->is_first_load(); }));
+    ASSERT_TRUE(pump_events_until([&] { return !browser->navigation().is_first_load(); }));
     EXPECT_TRUE(timer_pending("clear_url_bar"));
     std::vector<Message> taken;
     ASSERT_TRUE(wait_until([&] {
       while (std::optional<Message> message = browser->queue().try_get()) taken.push_back(std::move(*message));
-      return !taken.empty() && taken.back().type == "content";
+      return !taken.empty() && std::holds_alternative<PageContent>(taken.back());
     }));
     for (Message& message : taken) browser->queue().put(std::move(message));
-    ASSERT_TRUE(pump_until([&] { return browser->history.size() == 1 && !timer_pending("clear_url_bar"); }));
+    ASSERT_TRUE(pump_until([&] { return browser->navigation().history().size() == 1 && !timer_pending("clear_url_bar"); }));
   }
 
   TestHttpServer server;
@@ -84,7 +84,7 @@ TEST_F(NavigationTest, EveryLoadRequestsItsAddressOnceAndDisplayPageDoesNotWait)
   browser->display_page(server.url("/silent"));
   // display_page has returned while the server still holds the request.
   EXPECT_EQ(status_text(), "Loading...");
-  EXPECT_EQ(browser->current_url, server.url("/silent"));
+  EXPECT_EQ(browser->navigation().current_url(), server.url("/silent"));
   ASSERT_TRUE(pump_until([&] { return server.requests().size() == 2; }));
 
   load(server.url("/one"), "page one");
@@ -110,15 +110,15 @@ TEST_F(NavigationTest, TypedAddressesAreNormalisedBeforeTheyLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("typed: '" + c.typed + "'");
-    browser->current_url = "unchanged";
+    browser->navigation().set_current_url("unchanged");
     type_and_press_return(c.typed);
-    EXPECT_EQ(*browser->current_url, c.loaded.value_or("unchanged"));
+    EXPECT_EQ(*browser->navigation().current_url(), c.loaded.value_or("unchanged"));
   }
 }
 
 TEST_F(NavigationTest, GoButtonDoesWhatReturnDoes) {
-  browser->url_entry.call("insert", 0, server.url("/two"));
-  browser->go_button.call("invoke");
+  browser->main_window().url_entry().call("insert", 0, server.url("/two"));
+  browser->main_window().go_button().call("invoke");
   ASSERT_TRUE(pump_until([&] { return view_text() == "page two"; }));
   EXPECT_EQ(entry_text(), server.url("/two"));
 }
@@ -128,37 +128,37 @@ TEST_F(NavigationTest, SearchLoadsTheEndpointWithTheFormEncodedQuery) {
       {"cats and dogs", "cats+and+dogs"}, {"1+1 / 2", "1%2B1+%2F+2"}, {"", ""}, {" grüße ", "+gr%C3%BC%C3%9Fe+"}};
   for (const auto& [query, encoded] : cases) {
     SCOPED_TRACE(query);
-    browser->perform_search(query);
-    EXPECT_EQ(*browser->current_url, browser->options().search_endpoint + encoded);
+    browser->navigation().perform_search(query);
+    EXPECT_EQ(*browser->navigation().current_url(), browser->options().search_endpoint + encoded);
   }
 }
 
 TEST_F(NavigationTest, BackWithOneEntryShowsTheNoticeAndKeepsTheHistory) {
-  browser->back();
+  browser->navigation().back();
   EXPECT_EQ(view_text(), "No previous page in history.");
   EXPECT_EQ(status_text(), "No previous page in history.");
-  EXPECT_EQ(browser->history.size(), 1u);
+  EXPECT_EQ(browser->navigation().history().size(), 1u);
 }
 
 TEST_F(NavigationTest, BackTakesTwoEntriesOffAndTheLoadPutsOneBack) {
   load(server.url("/one"), "page one");
   load(server.url("/two"), "page two");
-  ASSERT_EQ(browser->history.size(), 3u);
-  browser->back();
-  EXPECT_EQ(browser->history.size(), 1u);  // before the load is shown
+  ASSERT_EQ(browser->navigation().history().size(), 3u);
+  browser->navigation().back();
+  EXPECT_EQ(browser->navigation().history().size(), 1u);  // before the load is shown
   ASSERT_TRUE(pump_until([&] { return view_text() == "page one"; }));
-  EXPECT_EQ(browser->history, (std::vector<std::string>{server.url("/start"), server.url("/one")}));
-  browser->back();
+  EXPECT_EQ(browser->navigation().history(), (std::vector<std::string>{server.url("/start"), server.url("/one")}));
+  browser->navigation().back();
   ASSERT_TRUE(pump_until([&] { return view_text() == "start page"; }));
-  EXPECT_EQ(browser->history, std::vector<std::string>{server.url("/start")});
+  EXPECT_EQ(browser->navigation().history(), std::vector<std::string>{server.url("/start")});
 }
 
 TEST_F(NavigationTest, BackToAPageThatNowFailsLeavesNoEntry) {
   load(server.url("/one"), "page one");
   server.on("/start", HttpReply{500, {}, "gone"});
-  browser->back();
+  browser->navigation().back();
   ASSERT_TRUE(pump_until([&] { return view_text().rfind("Could not get the webpage: ", 0) == 0; }));
-  EXPECT_TRUE(browser->history.empty());
+  EXPECT_TRUE(browser->navigation().history().empty());
 }
 
 TEST_F(NavigationTest, FailedLoadShowsItsAddressInTheBar) {

@@ -30,11 +30,17 @@ class PageSourceWindowTest : public DisplayTest {
 
   // Asks for the source of `url` and waits for its window; returns the window.
   std::string open_source(const std::string& url) {
-    browser->current_url = url;
-    const std::string before = browser->source_text ? browser->source_text->path() : "";
+    browser->navigation().set_current_url(url);
+    const std::string before = newest_window();
     browser->view_page_source();
-    EXPECT_TRUE(pump_until([&] { return browser->source_text && browser->source_text->path() != before; }));
-    return browser->source_text ? interp->call_string("winfo", "toplevel", browser->source_text->path()) : "";
+    EXPECT_TRUE(pump_until([&] { return !newest_window().empty() && newest_window() != before; }));
+    return newest_window();
+  }
+
+  // The newest page-source window that is open, or "".
+  std::string newest_window() {
+    const PageSourceWindow* newest = browser->page_sources().newest();
+    return newest ? newest->window().path() : "";
   }
 
   std::vector<std::string> source_windows() {
@@ -129,8 +135,8 @@ TEST_F(PageSourceWindowTest, WindowHasItsMenusFrameScrollBarAndTextArea) {
     std::string label, menu, entry, variable;
   };
   const std::vector<Cascade> expected = {
-      {"Text Wrap", menubar + ".wrap_menu", "Toggle", browser->wrap_state->name()},
-      {"Dark Mode", menubar + ".dark_mode_menu", "Dark Mode", browser->dark_mode_state->name()},
+      {"Text Wrap", menubar + ".wrap_menu", "Toggle", browser->page_sources().newest()->wrap_state().name()},
+      {"Dark Mode", menubar + ".dark_mode_menu", "Dark Mode", browser->page_sources().newest()->dark_mode_state().name()},
   };
   std::vector<Cascade> cascades;
   const int last = interp->to_int(interp->call(menubar, "index", "end"));
@@ -152,8 +158,8 @@ TEST_F(PageSourceWindowTest, WindowHasItsMenusFrameScrollBarAndTextArea) {
     EXPECT_EQ(cascades[i].entry, expected[i].entry);
     EXPECT_EQ(cascades[i].variable, expected[i].variable);
   }
-  EXPECT_FALSE(interp->to_bool(browser->wrap_state->get()));
-  EXPECT_FALSE(interp->to_bool(browser->dark_mode_state->get()));
+  EXPECT_FALSE(interp->to_bool(browser->page_sources().newest()->wrap_state().get()));
+  EXPECT_FALSE(interp->to_bool(browser->page_sources().newest()->dark_mode_state().get()));
 
   auto pack_info = [&](const std::string& path) { return interp->call_string("pack", "info", path); };
   const std::string pads = " -ipadx 0 -ipady 0 -padx 0 -pady 0";
@@ -165,7 +171,7 @@ TEST_F(PageSourceWindowTest, WindowHasItsMenusFrameScrollBarAndTextArea) {
   EXPECT_EQ(option(text, "-yscrollcommand"), scrollbar + " set");
   // No font of the browser's: the text widget's default.
   EXPECT_EQ(option(text, "-font"), "TkFixedFont");
-  EXPECT_EQ(browser->source_text->path(), text);
+  EXPECT_EQ(browser->page_sources().newest()->source_text().path(), text);
 }
 
 TEST_F(PageSourceWindowTest, SwitchesChangeWrapAndColoursAndKeepTheTextReadOnly) {
@@ -195,11 +201,11 @@ TEST_F(PageSourceWindowTest, SwitchesChangeWrapAndColoursAndKeepTheTextReadOnly)
     EXPECT_EQ(text_of(window), "some words that could wrap");
   }
   // The content view keeps its own colours.
-  EXPECT_EQ(browser->content_text.cget("-bg"), "white");
-  EXPECT_EQ(browser->content_text.cget("-fg"), "black");
+  EXPECT_EQ(browser->main_window().content_text().cget("-bg"), "white");
+  EXPECT_EQ(browser->main_window().content_text().cget("-fg"), "black");
 }
 
-TEST_F(PageSourceWindowTest, OlderWindowsEntriesActOnTheNewestAndFailOnceItIsClosed) {
+TEST_F(PageSourceWindowTest, EachWindowsSwitchesActOnItsOwnTextWhicheverWindowsAreOpen) {
   server.on("/a", HttpReply{200, {}, "first"});
   server.on("/b", HttpReply{200, {}, "second"});
   const std::string older = open_source(server.url("/a"));
@@ -209,46 +215,43 @@ TEST_F(PageSourceWindowTest, OlderWindowsEntriesActOnTheNewestAndFailOnceItIsClo
   ASSERT_FALSE(older.empty());
   ASSERT_FALSE(newer.empty());
   const std::string older_text = older + ".frame.source_text", newer_text = newer + ".frame.source_text";
+  const auto looks = [&](const std::string& text) { return option(text, "-wrap") + " " + option(text, "-bg"); };
 
   // The new window opens with both switches off; the older keeps what it had.
-  EXPECT_EQ(option(newer_text, "-wrap"), "none");
-  EXPECT_EQ(option(newer_text, "-bg"), "white");
-  EXPECT_EQ(option(older_text, "-wrap"), "word");
-  EXPECT_EQ(option(older_text, "-bg"), "black");
+  EXPECT_EQ(looks(newer_text), "none white");
+  EXPECT_EQ(looks(older_text), "word black");
 
-  // The older entries read the newest variables, which match its text already.
+  // The older window's entries switch the older text back, and only it.
   interp->call(older + ".menubar.wrap_menu", "invoke", 0);
   interp->call(older + ".menubar.dark_mode_menu", "invoke", 0);
-  EXPECT_EQ(option(newer_text, "-wrap"), "none");
-  EXPECT_EQ(option(newer_text, "-bg"), "white");
-  EXPECT_EQ(option(older_text, "-wrap"), "word");
-  EXPECT_EQ(option(older_text, "-bg"), "black");
+  EXPECT_EQ(looks(older_text), "none white");
+  EXPECT_EQ(looks(newer_text), "none white");
   interp->call(newer + ".menubar.wrap_menu", "invoke", 0);
-  EXPECT_EQ(option(newer_text, "-wrap"), "word");
-  interp->call(older + ".menubar.wrap_menu", "invoke", 0);
-  EXPECT_EQ(option(newer_text, "-wrap"), "word");
-  EXPECT_EQ(option(older_text, "-wrap"), "word");
+  EXPECT_EQ(looks(newer_text), "word white");
+  EXPECT_EQ(looks(older_text), "none white");
 
-  // With the newest closed, an older entry ends in the report of callback errors.
+  // With the newest closed, the older window's switches still work.
   interp->call("destroy", newer);
-  ASSERT_TRUE(background_errors.empty());
-  interp->call("after", 0, older + ".menubar.wrap_menu", "invoke", 0);
-  ASSERT_TRUE(pump_until([&] { return !background_errors.empty(); }));
-  EXPECT_NE(background_errors[0].find(newer_text), std::string::npos) << background_errors[0];
-  EXPECT_EQ(option(older_text, "-wrap"), "word");
+  interp->call(older + ".menubar.wrap_menu", "invoke", 0);
+  interp->call(older + ".menubar.dark_mode_menu", "invoke", 0);
+  EXPECT_EQ(looks(older_text), "word black");
+  EXPECT_EQ(option(older_text, "-state"), "disabled");
   EXPECT_EQ(text_of(older), "first");
 
-  // The next window takes the switches over again.
+  // So they do beside a window opened later.
   server.on("/c", HttpReply{200, {}, "third"});
   const std::string third = open_source(server.url("/c"));
   interp->call(older + ".menubar.dark_mode_menu", "invoke", 0);
-  EXPECT_EQ(background_errors.size(), 1u);
+  EXPECT_EQ(looks(older_text), "word white");
+  EXPECT_EQ(looks(third + ".frame.source_text"), "none white");
   EXPECT_EQ(source_windows(), (std::vector<std::string>{older, third}));
+  pump_pending();
+  EXPECT_TRUE(background_errors.empty());
 }
 
 TEST_F(PageSourceWindowTest, RequestSendsTheUserAgentOfTheMomentAndNoOtherTime) {
   server.on("/p", HttpReply{200, {}, "x"});
-  browser->set_user_agent("Probe/2.0 (test)");
+  browser->navigation().set_user_agent("Probe/2.0 (test)");
   const std::string window = open_source(server.url("/p?q=1"));
   ASSERT_FALSE(window.empty());
   const std::vector<HttpRequest> requests = server.requests();
@@ -265,7 +268,7 @@ TEST_F(PageSourceWindowTest, InterfaceKeepsRunningWhileTheBodyIsOnItsWay) {
     }
     connection.reply({200, {}, "late body"});
   });
-  browser->current_url = server.url("/slow");
+  browser->navigation().set_current_url(server.url("/slow"));
   browser->view_page_source();
   ASSERT_TRUE(pump_until([&] { return server.requests().size() == 1; }));
   bool timer_ran = false;
@@ -283,13 +286,13 @@ TEST_F(PageSourceWindowTest, FailedRequestOpensNoWindowAndIsReported) {
   for (const std::string& url : {server.url("/hang-up"), server.url("/silent"), std::string("ftp://127.0.0.1/x")}) {
     SCOPED_TRACE(url);
     background_errors.clear();
-    browser->current_url = url;
+    browser->navigation().set_current_url(url);
     browser->view_page_source();
     ASSERT_TRUE(pump_until([&] { return !background_errors.empty(); }));
     EXPECT_NE(background_errors[0].find("cannot show the page source of " + url + ": "), std::string::npos)
         << background_errors[0];
     EXPECT_TRUE(source_windows().empty());
-    EXPECT_FALSE(browser->source_text.has_value());
+    EXPECT_EQ(browser->page_sources().newest(), nullptr);
   }
 }
 
@@ -317,7 +320,7 @@ TEST_F(PageSourceWindowTest, ResponsesTooLargeOrTooSlowOpenNoWindow) {
     server.on(c.path, c.handler);
     const std::string url = server.url(c.path);
     background_errors.clear();
-    browser->current_url = url;
+    browser->navigation().set_current_url(url);
     browser->view_page_source();
     ASSERT_TRUE(pump_until([&] { return !background_errors.empty(); }));
     EXPECT_NE(background_errors[0].find("cannot show the page source of " + url + ": " + c.reason), std::string::npos)
@@ -329,7 +332,7 @@ TEST_F(PageSourceWindowTest, ResponsesTooLargeOrTooSlowOpenNoWindow) {
 TEST_F(PageSourceWindowTest, NothingHappensWithoutAnAddress) {
   server.on("/p", HttpReply{200, {}, "x"});
   for (const std::optional<std::string>& address : {std::optional<std::string>(), std::optional<std::string>("")}) {
-    browser->current_url = address;
+    browser->navigation().set_current_url(address);
     browser->view_page_source();
   }
   // A request that does go out shows that the two before it made none.

@@ -31,16 +31,16 @@ class RenderTest : public DisplayTest {
   // Each per-link tag's run, in tag order, read back from the widget.
   std::vector<LinkRunSeen> link_runs() {
     std::vector<LinkRunSeen> runs;
-    for (std::size_t i = 0; i < browser->links.size(); ++i) {
+    for (std::size_t i = 0; i < browser->page_view().links().size(); ++i) {
       const std::string tag = "link-" + std::to_string(i);
-      std::vector<tk::Obj> range = interp->list_elements(browser->content_text.call("tag", "ranges", tag));
+      std::vector<tk::Obj> range = interp->list_elements(browser->main_window().content_text().call("tag", "ranges", tag));
       if (range.size() != 2) {
         ADD_FAILURE() << tag << " has " << range.size() / 2 << " ranges";
         continue;
       }
-      std::string before = tk::to_utf8(browser->content_text.call("get", "1.0", range[0]));
-      std::string text = tk::to_utf8(browser->content_text.call("get", range[0], range[1]));
-      runs.push_back({tag, text, browser->links.at(tag), count_code_points(before)});
+      std::string before = tk::to_utf8(browser->main_window().content_text().call("get", "1.0", range[0]));
+      std::string text = tk::to_utf8(browser->main_window().content_text().call("get", range[0], range[1]));
+      runs.push_back({tag, text, browser->page_view().links().at(tag), count_code_points(before)});
     }
     return runs;
   }
@@ -62,7 +62,7 @@ TEST_F(RenderTest, SavedPagesRenderAsExpected) {
       EXPECT_EQ(runs[i].offset, page.link_runs[i].offset);
     }
     EXPECT_EQ(status_text(), page.status_counts.status);
-    EXPECT_EQ(browser->history.back(), page.base_url);
+    EXPECT_EQ(browser->navigation().history().back(), page.base_url);
     EXPECT_EQ(entry_text(), page.base_url);
   }
 }
@@ -74,7 +74,7 @@ TEST_F(RenderTest, SavedPagesPreparedByTheLoadWorkerRenderTheSame) {
     PageFixture page = load_fixture(name);
     PageContent content{page.formatted, page.link_data, page.base_url, page.status_counts.fetch_time};
     content.prepared = prepare_page(content.formatted_text, content.link_data);
-    browser->queue().put({"content", std::move(content)});
+    browser->queue().put(std::move(content));
     const std::string status = page.status_counts.status;
     ASSERT_TRUE(pump_until([&] { return browser->queue().empty() && status_text() == status; }));
     EXPECT_EQ(view_text(), page.view_text);
@@ -93,10 +93,10 @@ TEST_F(RenderTest, LinkRunsAreFollowedByOneUntaggedBlank) {
   EXPECT_EQ(view_text(), "see Home  and\nDocs ");
   for (const char* index : {"1.8", "2.4"}) {
     SCOPED_TRACE(index);
-    EXPECT_EQ(tk::to_utf8(browser->content_text.call("get", index)), " ");
-    EXPECT_EQ(tk::to_utf8(browser->content_text.call("tag", "names", index)), "");
+    EXPECT_EQ(tk::to_utf8(browser->main_window().content_text().call("get", index)), " ");
+    EXPECT_EQ(tk::to_utf8(browser->main_window().content_text().call("tag", "names", index)), "");
   }
-  EXPECT_EQ(tk::to_utf8(browser->content_text.call("tag", "names", "1.4")), "link link-0");
+  EXPECT_EQ(tk::to_utf8(browser->main_window().content_text().call("tag", "names", "1.4")), "link link-0");
 }
 
 TEST_F(RenderTest, PageTextIsShownExactlyEvenWhenItLooksLikeScript) {
@@ -104,7 +104,7 @@ TEST_F(RenderTest, PageTextIsShownExactlyEvenWhenItLooksLikeScript) {
   const std::string link_text = "[exit 3 $env(HOME) %W {";  // a "]" would end the marker
   render(hostile + "\n[LINK:" + link_text + "]", {{link_text, "http://h/%d?x=[exit 3]"}});
   EXPECT_EQ(view_text(), hostile + "\n" + link_text + " ");
-  EXPECT_EQ(browser->links.at("link-0"), "http://h/%d?x=[exit 3]");
+  EXPECT_EQ(browser->page_view().links().at("link-0"), "http://h/%d?x=[exit 3]");
 }
 
 // Tcl 8.6 holds a character outside the BMP as two, so the view's columns
@@ -121,32 +121,32 @@ TEST_F(RenderTest, LinkRunsCoverTheirTextAfterAndAmongWideAndAstralCharacters) {
       {"\u94fe\u63a5", "http://cjk/", 5}, {"\U0001F600 x", "http://emoji/", 11}, {"end", "http://end/", 17}};
   const std::vector<LinkRunSeen> runs = link_runs();
   ASSERT_EQ(runs.size(), expected.size());
-  std::vector<tk::Obj> shared = interp->list_elements(browser->content_text.call("tag", "ranges", "link"));
+  std::vector<tk::Obj> shared = interp->list_elements(browser->main_window().content_text().call("tag", "ranges", "link"));
   ASSERT_EQ(shared.size(), 2 * expected.size());
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(runs[i].tag);
     EXPECT_EQ(runs[i].text, expected[i].text);
     EXPECT_EQ(runs[i].url, expected[i].url);
     EXPECT_EQ(runs[i].offset, expected[i].offset);
-    EXPECT_EQ(tk::to_utf8(browser->content_text.call("get", shared[2 * i], shared[2 * i + 1])), expected[i].text);
+    EXPECT_EQ(tk::to_utf8(browser->main_window().content_text().call("get", shared[2 * i], shared[2 * i + 1])), expected[i].text);
   }
 }
 
 TEST_F(RenderTest, EmptyPageStillCountsAsShown) {
   render("", {});
   EXPECT_EQ(view_text(), "");
-  EXPECT_EQ(browser->history.back(), "http://host/page");
+  EXPECT_EQ(browser->navigation().history().back(), "http://host/page");
   EXPECT_EQ(entry_text(), "http://host/page");
   EXPECT_EQ(status_text(), "Fetched in 0.12s | Size: 0.0KB | Lines: 0 | Words: 0 | Links: 0 | Images: 0 | Objects: 0");
 }
 
 TEST_F(RenderTest, EachRenderStartsTheLinkTableAgain) {
   render("[LINK:a] [LINK:b] [LINK:a]", {{"a", "http://a/"}, {"b", "http://b/"}, {"a", "http://other/"}});
-  ASSERT_EQ(browser->links.size(), 3u);
-  EXPECT_EQ(browser->links.at("link-2"), "http://a/");  // duplicates open the first pair's address
+  ASSERT_EQ(browser->page_view().links().size(), 3u);
+  EXPECT_EQ(browser->page_view().links().at("link-2"), "http://a/");  // duplicates open the first pair's address
   render("[LINK:c]", {{"c", "http://c/"}});
-  EXPECT_EQ(browser->links, (std::map<std::string, std::string>{{"link-0", "http://c/"}}));
-  EXPECT_EQ(browser->history.size(), 2u);  // both renders; the start page failed
+  EXPECT_EQ(browser->page_view().links(), (std::map<std::string, std::string>{{"link-0", "http://c/"}}));
+  EXPECT_EQ(browser->navigation().history().size(), 2u);  // both renders; the start page failed
 }
 
 }  // namespace

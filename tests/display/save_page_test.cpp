@@ -34,12 +34,12 @@ class SavePageTest : public DisplayTest {
     dir = make_temp_dir("velmora-save");
     make_browser();
     wait_for_start_page();
-    real_ask_save_filename = browser->dialogs.ask_save_filename;
-    browser->dialogs.ask_save_filename = [this] {
+    real_ask_save_filename = browser->dialogs().ask_save_filename;
+    browser->dialogs().ask_save_filename = [this] {
       ++asked;
       return chosen;
     };
-    browser->dialogs.show_error = [this](const std::string& title, const std::string& message) {
+    browser->dialogs().show_error = [this](const std::string& title, const std::string& message) {
       errors.push_back({title, message});
     };
   }
@@ -49,8 +49,8 @@ class SavePageTest : public DisplayTest {
   }
 
   void show(const std::string& text) {
-    browser->content_text.call("delete", "1.0", "end");
-    browser->content_text.call("insert", "end", text);
+    browser->main_window().content_text().call("delete", "1.0", "end");
+    browser->main_window().content_text().call("insert", "end", text);
   }
 
   std::vector<std::string> listing(const fs::path& where) {
@@ -113,8 +113,8 @@ TEST_F(SavePageTest, LinksAndTheMessageOfAFailedLoadAreSavedAsShown) {
   EXPECT_EQ(read_file(chosen), message + "\n");
 
   show("before ");
-  browser->insert_link("the link", "http://example.org/hidden");
-  browser->content_text.call("insert", "end", " after");
+  browser->page_view().insert_link("the link", "http://example.org/hidden");
+  browser->main_window().content_text().call("insert", "end", " after");
   browser->save_page();
   EXPECT_EQ(read_file(chosen), "before the link after\n");
 }
@@ -220,11 +220,11 @@ TEST_F(SavePageTest, FailedWriteLeavesTheExistingFileIntact) {
 TEST_F(SavePageTest, NoAddressOrACancelledDialogDoesNothing) {
   show("abc");
   for (const std::optional<std::string>& address : {std::optional<std::string>(), std::optional<std::string>("")}) {
-    browser->current_url = address;
+    browser->navigation().set_current_url(address);
     browser->save_page();
   }
   EXPECT_EQ(asked, 0);
-  browser->current_url = "http://example.org/";
+  browser->navigation().set_current_url("http://example.org/");
   chosen = "";
   browser->save_page();
   EXPECT_EQ(asked, 1);
@@ -267,7 +267,7 @@ class SavePageWithTheRealDialogTest : public SavePageTest {
 };
 
 TEST_F(SavePageWithTheRealDialogTest, TypedNameGetsTxtOnlyWithoutAnExtension) {
-  browser->dialogs.ask_save_filename = real_ask_save_filename;
+  browser->dialogs().ask_save_filename = real_ask_save_filename;
   struct Case {
     std::string typed, saved;
   };

@@ -35,7 +35,7 @@ class SearchWindowTest : public DisplayTest {
   // Presses the navigation frame's search button and finds the window it opened.
   SearchWindow open() {
     std::vector<std::string> before = children(".");
-    browser->search_button.call("invoke");
+    browser->main_window().search_button().call("invoke");
     SearchWindow found;
     for (const std::string& child : children(".")) {
       if (std::find(before.begin(), before.end(), child) != before.end()) continue;
@@ -119,13 +119,13 @@ TEST_F(SearchWindowTest, ReturnAndTheButtonSearchTheEntryTextUnchanged) {
   for (const Case& c : cases) {
     for (bool by_return : {true, false}) {
       SCOPED_TRACE("'" + c.query + "' by " + (by_return ? "Return" : "the button"));
-      browser->current_url.reset();
+      browser->navigation().set_current_url(std::nullopt);
       type(w, c.query);
       if (by_return)
         press_return(w);
       else
         press_button(w);
-      EXPECT_EQ(browser->current_url, endpoint() + c.address);
+      EXPECT_EQ(browser->navigation().current_url(), endpoint() + c.address);
       // The window stays open and keeps its text.
       EXPECT_EQ(winfo("exists", w.window), "1");
       EXPECT_EQ(interp->call_string(w.entry, "get"), c.query);
@@ -141,11 +141,11 @@ TEST_F(SearchWindowTest, TwoWindowsSearchIndependently) {
   type(second, "second query");
 
   press_button(first);
-  EXPECT_EQ(browser->current_url, endpoint() + "first+query");
+  EXPECT_EQ(browser->navigation().current_url(), endpoint() + "first+query");
   press_return(second);
-  EXPECT_EQ(browser->current_url, endpoint() + "second+query");
+  EXPECT_EQ(browser->navigation().current_url(), endpoint() + "second+query");
   press_return(first);
-  EXPECT_EQ(browser->current_url, endpoint() + "first+query");
+  EXPECT_EQ(browser->navigation().current_url(), endpoint() + "first+query");
 
   EXPECT_EQ(winfo("exists", first.window), "1");
   EXPECT_EQ(winfo("exists", second.window), "1");

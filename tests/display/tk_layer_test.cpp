@@ -65,7 +65,16 @@ TEST_F(TkLayerTest, CallbackErrorIsReportedOnStderrAndTheLoopGoesOn) {
   interp->after(1, [&] { later_ran = true; });
   ASSERT_TRUE(pump_until([&] { return later_ran; }));
   std::string report = testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find("velmora: error in a callback: timer failed"), std::string::npos) << report;
+  // A C++ callback's error is its message alone: Tcl's trace would only name our own command.
+  EXPECT_EQ(report, "velmora: error in a callback: timer failed\n");
+  // A Tcl error keeps Tcl's trace, which says where it arose.
+  testing::internal::CaptureStderr();
+  later_ran = false;
+  interp->call("after", 0, tk::make_list("error", "from Tcl"));
+  interp->after(1, [&] { later_ran = true; });
+  ASSERT_TRUE(pump_until([&] { return later_ran; }));
+  report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(report.rfind("velmora: error in a callback: from Tcl\nfrom Tcl\n    while executing", 0), 0u) << report;
 }
 
 TEST_F(TkLayerTest, TimersRunOnceInOrderAndRemoveTheirCommands) {

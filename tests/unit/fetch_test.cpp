@@ -450,8 +450,8 @@ TEST(FetchPage, ResultsAndTheOneStatusMessage) {
     }
     std::vector<std::string> statuses;
     while (auto message = queue.try_get()) {
-      EXPECT_EQ(message->type, "status");
-      statuses.push_back(std::get<std::string>(message->data));
+      ASSERT_TRUE(std::holds_alternative<StatusMessage>(*message));
+      statuses.push_back(std::get<StatusMessage>(*message).text);
     }
     EXPECT_EQ(statuses, std::vector<std::string>{"1/3 Downloading Webpage Data..."});
     std::string report = c.report;

@@ -38,10 +38,12 @@ std::vector<Message> drain(MessageQueue& queue) {
 std::vector<std::string> outline(const std::vector<Message>& messages) {
   std::vector<std::string> lines;
   for (const Message& message : messages) {
-    if (message.type == "content") {
-      lines.push_back("content");
+    if (const auto* status = std::get_if<StatusMessage>(&message)) {
+      lines.push_back("status:" + status->text);
+    } else if (const auto* error = std::get_if<ErrorMessage>(&message)) {
+      lines.push_back("error:" + error->text);
     } else {
-      lines.push_back(message.type + ":" + std::get<std::string>(message.data));
+      lines.push_back("content");
     }
   }
   return lines;
@@ -99,7 +101,7 @@ TEST(FetchAndParse, PostsTheFormattedPage) {
     const auto messages = drain(context.queue);
     ASSERT_EQ(outline(messages), (std::vector<std::string>{"status:" + kDownloading,
                                                            "status:" + kParsing, "content"}));
-    const auto& content = std::get<PageContent>(messages[2].data);
+    const auto& content = std::get<PageContent>(messages[2]);
     EXPECT_EQ(content.formatted_text, c.formatted);
     EXPECT_TRUE(content.link_data.empty());
     EXPECT_EQ(content.url, url);
@@ -119,7 +121,7 @@ TEST(FetchAndParse, KeepsTheRequestedAddressAcrossARedirect) {
   fetch_and_parse(context, url);
   const auto messages = drain(context.queue);
   ASSERT_EQ(messages.size(), 3u);
-  const auto& content = std::get<PageContent>(messages[2].data);
+  const auto& content = std::get<PageContent>(messages[2]);
   EXPECT_EQ(content.formatted_text, "Moved\n[LINK:Next]");
   EXPECT_EQ(content.link_data, (LinkData{{"Next", server.url("/dir/next.html")}}));
   EXPECT_EQ(content.url, url);
@@ -298,10 +300,9 @@ TEST(FetchAndParse, OverlappingWorkersEachPostTheirOwnPage) {
   std::map<std::string, std::string> pages;
   int statuses = 0;
   for (const Message& message : drain(context->queue)) {
-    if (message.type == "status") ++statuses;
-    if (message.type == "content") {
-      const auto& content = std::get<PageContent>(message.data);
-      pages[content.url] = content.formatted_text;
+    if (std::holds_alternative<StatusMessage>(message)) ++statuses;
+    if (const auto* content = std::get_if<PageContent>(&message)) {
+      pages[content->url] = content->formatted_text;
     }
   }
   EXPECT_EQ(statuses, 2 * kWorkers);

@@ -28,7 +28,7 @@ TEST(MessageQueueTest, KeepsEachProducersOrderAndLosesNothing) {
       std::this_thread::yield();
       continue;
     }
-    const std::string& text = std::get<std::string>(message->data);
+    const std::string& text = std::get<StatusMessage>(*message).text;
     int producer = std::stoi(text.substr(0, text.find(':')));
     int index = std::stoi(text.substr(text.find(':') + 1));
     ASSERT_EQ(index, next[producer]) << text;
@@ -44,12 +44,12 @@ TEST(MessageQueueTest, CarriesEachKindOfMessage) {
   MessageQueue queue;
   queue.post_status("s");
   queue.post_error("e");
-  queue.put({"content", PageContent{"text", {{"a", "http://a/"}}, "http://u/", 1.5}});
-  EXPECT_EQ(queue.try_get()->type, "status");
-  EXPECT_EQ(std::get<std::string>(queue.try_get()->data), "e");
+  queue.put(PageContent{"text", {{"a", "http://a/"}}, "http://u/", 1.5});
+  EXPECT_EQ(std::get<StatusMessage>(*queue.try_get()).text, "s");
+  EXPECT_EQ(std::get<ErrorMessage>(*queue.try_get()).text, "e");
   Message content = *queue.try_get();
-  EXPECT_EQ(content.type, "content");
-  const auto& page = std::get<PageContent>(content.data);
+  ASSERT_TRUE(std::holds_alternative<PageContent>(content));
+  const auto& page = std::get<PageContent>(content);
   EXPECT_EQ(page.formatted_text, "text");
   EXPECT_EQ(page.link_data, (LinkData{{"a", "http://a/"}}));
   EXPECT_EQ(page.url, "http://u/");

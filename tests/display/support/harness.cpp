@@ -80,9 +80,9 @@ TextBrowser& DisplayTest::make_browser(BrowserOptions options) {
   return *browser;
 }
 
-std::string DisplayTest::view_text() { return tk::to_utf8(browser->content_text.call("get", "1.0", "end-1c")); }
-std::string DisplayTest::status_text() { return browser->status_bar.cget("-text"); }
-std::string DisplayTest::entry_text() { return tk::to_utf8(browser->url_entry.call("get")); }
+std::string DisplayTest::view_text() { return tk::to_utf8(browser->main_window().content_text().call("get", "1.0", "end-1c")); }
+std::string DisplayTest::status_text() { return browser->main_window().status_bar().cget("-text"); }
+std::string DisplayTest::entry_text() { return tk::to_utf8(browser->main_window().url_entry().call("get")); }
 
 void DisplayTest::record_background_errors() {
   const std::string handler = interp->add_command("record_bgerror", tk::CommandFn([this](std::span<Tcl_Obj* const> args) {
@@ -103,7 +103,7 @@ void DisplayTest::record_status_history() {
             status_history.push_back(tk::to_utf8(words[i + 2]));
         return tk::Obj();
       }));
-  interp->call("trace", "add", "execution", browser->status_bar.path(), "enter", recorder);
+  interp->call("trace", "add", "execution", browser->main_window().status_bar().path(), "enter", recorder);
 }
 
 bool DisplayTest::timer_pending(const std::string& hint) {
@@ -116,7 +116,7 @@ bool DisplayTest::timer_pending(const std::string& hint) {
 
 void DisplayTest::wait_for_start_page() {
   ASSERT_TRUE(pump_until([&] {
-    return browser->current_url.has_value() && !browser->is_first_load() && browser->queue().empty() &&
+    return browser->navigation().current_url().has_value() && !browser->navigation().is_first_load() && browser->queue().empty() &&
            view_text() != "" && !timer_pending("clear_url_bar");
   }));
 }
