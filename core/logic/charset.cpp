@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/logic/ascii.h"
 #include "core/logic/unicode.h"
 
 namespace velmora {
@@ -14,28 +15,14 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+std::string_view trim(std::string_view text) { return ascii::trim(text, ascii::is_http_blank); }
 
 // The characters of an HTTP token. Anything else in a name (a slash above all,
 // which iconv would read as a conversion suffix) means it is no charset name.
 bool is_token(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
   for (char c : name) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool alnum = ascii::is_alnum(c);
     // strchr would find a NUL: it matches the string's own terminator.
     if (!alnum && (c == '\0' || std::strchr("!#$%&'*+-.^_`|~", c) == nullptr)) return false;
   }
@@ -48,7 +35,7 @@ bool is_token(std::string_view name) {
 bool names_utf8(std::string_view name) {
   std::string folded;
   for (char c : name) {
-    const char l = ascii_lower(c);
+    const char l = ascii::to_lower(c);
     if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9')) folded += l;
   }
   return folded == "utf8";
@@ -116,13 +103,13 @@ std::optional<std::string> content_type_charset(std::string_view content_type) {
     std::size_t name_end = i;
     while (name_end < content_type.size() && content_type[name_end] != '=' && content_type[name_end] != ';')
       ++name_end;
-    const std::string name = lower(trim(content_type.substr(i, name_end - i)));
+    const std::string name = ascii::to_lower(trim(content_type.substr(i, name_end - i)));
     if (name_end >= content_type.size() || content_type[name_end] == ';') {
       i = name_end + 1;  // a parameter without a value
       continue;
     }
     std::size_t j = name_end + 1;
-    while (j < content_type.size() && is_blank(content_type[j])) ++j;
+    while (j < content_type.size() && ascii::is_http_blank(content_type[j])) ++j;
     std::string value;
     if (j < content_type.size() && content_type[j] == '"') {
       // A quoted string, with backslash escapes; a ";" inside it ends nothing.
@@ -149,7 +136,7 @@ std::optional<std::string> decode_charset(std::string_view bytes, std::string_vi
   if (!is_token(charset)) return std::nullopt;
   // The page pipeline's own UTF-8 decoder, so that both agree on replacements.
   if (names_utf8(charset)) return decode_utf8_replace(bytes);
-  Converter converter(lower(charset));
+  Converter converter(ascii::to_lower(charset));
   if (!converter.valid()) return std::nullopt;
   // A converter's output is not trusted to be UTF-8 (glibc's own UTF-8 converter
   // passes code points beyond U+10FFFF under other names): whatever it wrote goes

@@ -5,7 +5,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/logic/ascii.h"
 #include "core/logic/url.h"
 
 namespace velmora {
@@ -32,17 +32,11 @@ void ensure_curl_initialized() {
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+           return ascii::to_lower(x) == ascii::to_lower(y);
          });
 }
 
-std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+std::string_view trim(std::string_view text) { return ascii::trim(text, ascii::is_space); }
 
 // A header value that would split the request into more lines than we meant to send.
 bool breaks_header(std::string_view value) {
@@ -102,7 +96,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       const std::size_t space = line.find(' ');
       long status = 0;
       for (std::size_t i = space == std::string_view::npos ? line.size() : space + 1;
-           i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
+           i < line.size() && ascii::is_digit(line[i]); ++i) {
         status = status * 10 + (line[i] - '0');
       }
       transfer.status = status;

@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "core/logic/ascii.h"
 #include "core/logic/unread_attributes.h"
 
 namespace velmora {
@@ -36,13 +37,6 @@ constexpr std::uint32_t k_windows_1252[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A reference to rewrite: it ends before html[end] and is to give code_point
 // (0: leave it as written, libxml2 reads it right).
 struct Rewrite {
@@ -59,7 +53,7 @@ Rewrite numeric_rewrite(std::string_view html, std::size_t at) {
   std::uint32_t value = 0;
   const std::uint32_t base = hex ? 16 : 10;
   while (i < html.size()) {
-    const int digit = hex ? hex_value(html[i]) : (html[i] >= '0' && html[i] <= '9' ? html[i] - '0' : -1);
+    const int digit = hex ? ascii::hex_value(html[i]) : (html[i] >= '0' && html[i] <= '9' ? html[i] - '0' : -1);
     if (digit < 0) break;
     // Saturate: any value past the last code point is treated alike.
     value = value >= k_beyond_unicode ? value : value * base + static_cast<std::uint32_t>(digit);
@@ -90,10 +84,6 @@ constexpr std::string_view k_names_without_semicolon[] = {
 };
 static_assert(std::is_sorted(std::begin(k_names_without_semicolon), std::end(k_names_without_semicolon)));
 
-bool ascii_alnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The code point of a name above; libxml2 knows them all but the upper-case
 // spellings of six.
 std::uint32_t legacy_code_point(std::string_view name) {
@@ -117,7 +107,7 @@ bool upper_case_spelling(std::string_view name) {
 // readings part (an "&copy" going on with letters or digits), as libxml2 does.
 Rewrite named_rewrite(std::string_view html, std::size_t at) {
   std::size_t i = at + 1;
-  while (i < html.size() && ascii_alnum(html[i])) ++i;
+  while (i < html.size() && ascii::is_alnum(html[i])) ++i;
   if (i >= html.size()) return {};
   const std::string_view name = html.substr(at + 1, i - at - 1);
   const char next = html[i];

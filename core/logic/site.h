@@ -3,8 +3,7 @@
 
 namespace velmora {
 
-// The product's web site, home of the start page and the help page.
-inline constexpr const char* kSiteUrl = "http://www.velmora.org";
+// The start page and the help page, on the product's own web site.
 inline constexpr const char* kStartPageUrl = "http://www.velmora.org/velmora/index.txt";
 inline constexpr const char* kHelpPageUrl = "http://www.velmora.org/velmora/help/";
 

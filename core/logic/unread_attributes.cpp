@@ -13,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/logic/ascii.h"
 #include "core/logic/unicode.h"
 
 namespace velmora {
@@ -22,9 +23,9 @@ namespace {
 // Names longer than this are cut, and the rest is read as what follows the name.
 constexpr std::size_t k_name_limit = 100;
 
-constexpr bool ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+constexpr bool ascii_letter(unsigned char c) { return ascii::is_alpha(static_cast<char>(c)); }
+constexpr bool ascii_digit(unsigned char c) { return ascii::is_digit(static_cast<char>(c)); }
+unsigned char lower(unsigned char c) { return static_cast<unsigned char>(ascii::to_lower(static_cast<char>(c))); }
 
 // Byte classes, looked up since every byte of every tag is classed.
 enum : unsigned char { k_blank = 1, k_name = 2, k_name_start = 4 };

@@ -1,6 +1,7 @@
 // Address joining and escaping, on UTF-8 bytes, with urllib's and requests' results.
 #include "core/logic/url.h"
 
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/logic/ascii.h"
 
 namespace velmora {
 namespace {
@@ -30,18 +33,17 @@ bool listed(const List& list, std::string_view scheme) {
   return std::find(list.begin(), list.end(), scheme) != list.end();
 }
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using ascii::is_alpha;
+using ascii::is_digit;
+using ascii::is_hex_digit;
+using ascii::to_lower;
+
 bool is_unreserved(char c) {
   return is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 bool is_scheme_char(char c) {
   return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
 }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void append_escape(std::string& out, unsigned char byte) {
   static constexpr char k_hex[] = "0123456789ABCDEF";
@@ -130,7 +132,7 @@ bool valid_ipv6(std::string_view text) {
     return false;
   }
   const auto group_ok = [](std::string_view group) {
-    return !group.empty() && group.size() <= 4 && std::all_of(group.begin(), group.end(), is_hex);
+    return !group.empty() && group.size() <= 4 && std::all_of(group.begin(), group.end(), is_hex_digit);
   };
   for (std::size_t i = 0; i < high; ++i)
     if (!group_ok(parts[i])) return false;
@@ -143,7 +145,7 @@ void check_bracketed_host(std::string_view host) {
   if (!host.empty() && host[0] == 'v') {
     // "v", hex digits, ".", and at least one more character.
     std::size_t i = 1;
-    while (i < host.size() && is_hex(host[i])) ++i;
+    while (i < host.size() && is_hex_digit(host[i])) ++i;
     if (i == 1 || i + 1 >= host.size() || host[i] != '.')
       throw std::invalid_argument("IPvFuture address is invalid");
     return;
@@ -212,7 +214,7 @@ UrlParts url_parse(std::string_view input, std::string_view default_scheme) {
   if (colon != std::string::npos && colon > 0 && is_alpha(url[0]) &&
       std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), is_scheme_char)) {
     parts.scheme.clear();
-    for (std::size_t i = 0; i < colon; ++i) parts.scheme += lower(url[i]);
+    for (std::size_t i = 0; i < colon; ++i) parts.scheme += to_lower(url[i]);
     url.erase(0, colon + 1);
   }
   if (url.starts_with("//")) {
@@ -314,12 +316,7 @@ std::string quote(std::string_view text, std::string_view safe) {
 }
 
 bool valid_escape_at(std::string_view text, std::size_t i) {
-  return text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2]);
-}
-
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  return lower(c) - 'a' + 10;
+  return text[i] == '%' && i + 2 < text.size() && is_hex_digit(text[i + 1]) && is_hex_digit(text[i + 2]);
 }
 
 // Where the authority after "scheme://" begins and ends, or npos when the
@@ -332,8 +329,6 @@ std::pair<std::size_t, std::size_t> authority_span(std::string_view url) {
   const auto begin = marker + 3;
   return {begin, std::min(url.find_first_of("/?#", begin), url.size())};
 }
-
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
@@ -367,15 +362,14 @@ bool has_http_scheme(std::string_view url) {
   const auto starts = [url](std::string_view prefix) {
     if (url.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-      if (lower(url[i]) != prefix[i]) return false;
+      if (to_lower(url[i]) != prefix[i]) return false;
     return true;
   };
   return starts("http://") || starts("https://");
 }
 
 std::string normalize_typed_address(std::string_view typed) {
-  while (!typed.empty() && is_blank(typed.front())) typed.remove_prefix(1);
-  while (!typed.empty() && is_blank(typed.back())) typed.remove_suffix(1);
+  typed = ascii::trim(typed, ascii::is_space);
   if (typed.empty()) return {};
   std::string address = has_http_scheme(typed) ? std::string(typed) : "https://" + std::string(typed);
 
@@ -412,7 +406,7 @@ std::string requote_address(std::string_view url) {
     if (i >= host_begin && i < host_end) {
       out += c;
     } else if (c == '%' && valid_escape_at(url, i)) {
-      const auto decoded = static_cast<char>(hex_value(url[i + 1]) * 16 + hex_value(url[i + 2]));
+      const auto decoded = static_cast<char>(ascii::hex_value(url[i + 1]) * 16 + ascii::hex_value(url[i + 2]));
       if (is_unreserved(decoded))
         out += decoded;
       else
