@@ -33,9 +33,10 @@ const char* name(Outcome outcome) {
   return "?";
 }
 
-// Short enough for tests; a body that were read to its end instead of refused would run
-// into the total limit and so show up as time_limit.
-constexpr FetchLimits kTestLimits{2'000ms, 2'000ms, 3'000ms};
+// Generous, so that a busy machine only makes the tests slower; the cases about the
+// limits themselves bring their own. A body that were read to its end instead of
+// refused would run into the total limit and so show up as time_limit.
+constexpr FetchLimits kTestLimits{10'000ms, 10'000ms, 30'000ms};
 
 // "<p>Packed page</p>" three times, gzip-compressed.
 const std::string kGzipBody(
@@ -223,7 +224,7 @@ TEST(HttpGet, IdleAndTotalLimits) {
        ""},
       {"short pauses keep it going",
        test::paced_body(200, {{"Content-Length", "3"}}, {{50ms, "a"}, {50ms, "b"}, {50ms, "c"}}),
-       {2'000ms, 2'000ms, 60'000ms},
+       {10'000ms, 10'000ms, 60'000ms},
        Outcome::ok,
        "abc"},
       {"body still arriving after the total limit",
@@ -263,9 +264,10 @@ TEST(HttpGet, IdleAndTotalLimits) {
        {2'000ms, 1'000ms, 500ms},
        Outcome::time_limit,
        ""},
+      // 4 s of them in all, against a silence of 2 s, each 100 ms after the last.
       {"gzip blocks that inflate to nothing keep a silence from ending it",
-       test::paced_body(200, {{"Content-Encoding", "gzip"}}, empty_gzip_blocks(10)),
-       {2'000ms, 300ms, 60'000ms},
+       test::paced_body(200, {{"Content-Encoding", "gzip"}}, empty_gzip_blocks(40)),
+       {10'000ms, 2'000ms, 60'000ms},
        Outcome::ok,
        ""},
   };

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 using test::HttpReply;
 using test::TestHttpServer;
 
-constexpr FetchLimits kTestLimits{2'000ms, 2'000ms, 10'000ms};
+constexpr FetchLimits kTestLimits{10'000ms, 10'000ms, 30'000ms};
 const std::string kDownloading = "1/3 Downloading Webpage Data...";
 const std::string kParsing = "2/3 Parsing Webpage Data...";
 
