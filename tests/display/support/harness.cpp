@@ -50,8 +50,10 @@ bool pump_events_until(const std::function<bool()>& done, std::chrono::milliseco
     if (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) == 0) {
       // Nothing due: wait in the loop for a few milliseconds, as pump_until does.
       bool woke = false;
-      Tcl_CreateTimerHandler(5, wake, &woke);
+      const Tcl_TimerToken token = Tcl_CreateTimerHandler(5, wake, &woke);
       while (!woke && !done()) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+      // It must not fire once this frame, which holds `woke`, is gone.
+      if (!woke) Tcl_DeleteTimerHandler(token);
     }
   }
   return true;
