@@ -8,8 +8,10 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +46,20 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+// A decimal number of digits alone, or none when it is empty, holds anything else or
+// does not fit.
+std::optional<std::size_t> decimal(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::size_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::size_t>(c - '0');
+    if (value > (std::numeric_limits<std::size_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 // A header value that would split the request into more lines than we meant to send.
 bool breaks_header(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -63,6 +79,8 @@ struct Transfer {
   bool head_done = false;         // the current response's header block has ended
   long status = 0;
   std::string content_type;
+  // The current response's Content-Length, when it gave one that can be read.
+  std::optional<std::size_t> content_length;
   std::string body;
   bool error_status = false;
   bool time_limit = false;
@@ -108,6 +126,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       transfer.status = status;
       transfer.head_done = false;
       transfer.content_type.clear();
+      transfer.content_length.reset();
       transfer.body.clear();
     } else if (trim(line).empty()) {
       transfer.head_done = true;
@@ -118,8 +137,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       }
     } else if (!transfer.head_done) {
       const std::size_t colon = line.find(':');
-      if (colon != std::string_view::npos && iequals(trim(line.substr(0, colon)), "Content-Type")) {
-        transfer.content_type = std::string(trim(line.substr(colon + 1)));
+      if (colon != std::string_view::npos) {
+        const std::string_view name = trim(line.substr(0, colon));
+        if (iequals(name, "Content-Type")) transfer.content_type = std::string(trim(line.substr(colon + 1)));
+        if (iequals(name, "Content-Length")) transfer.content_length = decimal(trim(line.substr(colon + 1)));
       }
     }
   } catch (...) {
@@ -142,6 +163,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return 0;
   }
   try {
+    // The announced size is taken at once, so that growing the body never holds it
+    // twice; never more than the bound, whatever the server announces. A body that
+    // content decoding makes larger grows past it as usual.
+    if (transfer.body.empty() && transfer.content_length)
+      transfer.body.reserve(std::min(*transfer.content_length, transfer.limits.max_body));
     transfer.body.append(data, bytes);
   } catch (...) {
     transfer.failure = std::current_exception();
