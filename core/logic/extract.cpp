@@ -293,7 +293,7 @@ class Extractor final : public HtmlHandler {
       slot.used = true;
       slot.href = href;
       try {
-        slot.url = urljoin(m_base, href);
+        slot.url = m_base.join(href);
         slot.rejected = false;
       } catch (const std::invalid_argument&) {
         slot.rejected = true;
@@ -339,7 +339,7 @@ class Extractor final : public HtmlHandler {
     }
   }
 
-  std::string_view m_base;
+  UrlJoiner m_base;
   std::stop_token m_stop;
   BlockText m_text;
   LinkData m_pairs;
