@@ -17,7 +17,6 @@
 #include <string>
 #include <utility>
 
-
 namespace velmora {
 
 namespace {
@@ -383,7 +382,8 @@ class Reader {
 
 }  // namespace
 
-ReadEnd read_html(std::string html, HtmlHandler& handler, std::stop_token stop, UnreadAttributes::Scope scope) {
+ReadEnd read_html(std::string html, HtmlHandler& handler, std::stop_token stop,
+                  UnreadAttributes::Scope scope) {
   init_libxml_once();
   // The prepared page takes the place of the page as it came.
   if (needs_preparation(html)) html = prepare_html_input(html);

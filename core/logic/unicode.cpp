@@ -270,10 +270,14 @@ namespace {
 // For each ASCII byte whether it is white space, and whether it ends a line:
 // text is mostly ASCII, and its bytes are classed without being decoded.
 enum : unsigned char { k_space = 1, k_line_end = 2 };
+
+unsigned char classes_of(char32_t c) {
+  return static_cast<unsigned char>((is_unicode_space(c) ? k_space : 0) | (is_line_boundary(c) ? k_line_end : 0));
+}
+
 const std::array<unsigned char, 128> k_ascii_classes = [] {
   std::array<unsigned char, 128> classes{};
-  for (char32_t c = 0; c < 128; ++c)
-    classes[c] = static_cast<unsigned char>((is_unicode_space(c) ? k_space : 0) | (is_line_boundary(c) ? k_line_end : 0));
+  for (char32_t c = 0; c < 128; ++c) classes[c] = classes_of(c);
   return classes;
 }();
 
@@ -284,8 +288,7 @@ unsigned char next_classes(std::string_view utf8, std::size_t& i) {
     ++i;
     return k_ascii_classes[byte];
   }
-  const char32_t c = next_code_point(utf8, i);
-  return static_cast<unsigned char>((is_unicode_space(c) ? k_space : 0) | (is_line_boundary(c) ? k_line_end : 0));
+  return classes_of(next_code_point(utf8, i));
 }
 
 }  // namespace

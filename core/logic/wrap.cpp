@@ -112,7 +112,8 @@ class Wrapper {
         const auto* text = reinterpret_cast<const unsigned char*>(m_text.data());
         std::size_t stop = at.byte;
         std::size_t characters = 0;
-        for (; stop < end.byte && !is_ascii_space(text[stop]); ++stop) characters += continuation_byte(text[stop]) ? 0 : 1;
+        for (; stop < end.byte && !is_ascii_space(text[stop]); ++stop)
+          characters += continuation_byte(text[stop]) ? 0 : 1;
         out.append(m_text, at.byte, stop - at.byte);
         at = {stop, 0, at.column + characters};
       }
