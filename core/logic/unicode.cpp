@@ -293,33 +293,32 @@ unsigned char next_classes(std::string_view utf8, std::size_t& i) {
 
 }  // namespace
 
-std::size_t count_words(std::string_view utf8) {
-  std::size_t words = 0;
+LinesAndWords count_lines_and_words(std::string_view utf8) {
+  LinesAndWords counts;
   bool in_word = false;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const bool space = (next_classes(utf8, i) & k_space) != 0;
-    if (!space && !in_word) ++words;
-    in_word = !space;
-  }
-  return words;
-}
-
-std::size_t count_lines(std::string_view utf8) {
-  std::size_t lines = 0;
   bool open = false;  // a line has begun and not yet ended
   std::size_t i = 0;
   while (i < utf8.size()) {
     const bool carriage_return = utf8[i] == '\r';
-    if ((next_classes(utf8, i) & k_line_end) != 0) {
+    const unsigned char classes = next_classes(utf8, i);
+    const bool space = (classes & k_space) != 0;
+    if (!space && !in_word) ++counts.words;
+    in_word = !space;
+    if ((classes & k_line_end) != 0) {
+      // "\r\n" ends one line; its line feed, white space too, begins no word.
       if (carriage_return && i < utf8.size() && utf8[i] == '\n') ++i;
-      ++lines;
+      ++counts.lines;
       open = false;
     } else {
       open = true;
     }
   }
-  return lines + (open ? 1 : 0);
+  if (open) ++counts.lines;
+  return counts;
 }
+
+std::size_t count_words(std::string_view utf8) { return count_lines_and_words(utf8).words; }
+
+std::size_t count_lines(std::string_view utf8) { return count_lines_and_words(utf8).lines; }
 
 }  // namespace velmora

@@ -62,4 +62,11 @@ bool is_decimal_digit(char32_t c);
 // very end starts no further line and the empty text has no lines.
 std::size_t count_lines(std::string_view utf8);
 
+// Both counts above in one pass over the text.
+struct LinesAndWords {
+  std::size_t lines = 0;
+  std::size_t words = 0;
+};
+LinesAndWords count_lines_and_words(std::string_view utf8);
+
 }  // namespace velmora
