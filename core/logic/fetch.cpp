@@ -3,9 +3,11 @@
 #include "core/logic/fetch.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -150,6 +152,17 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return bytes;
 }
 
+// Asks the system to back a large buffer that is about to be filled with huge
+// pages where it can: taking memory from it page by page is, for a page of
+// megabytes, a good part of the download's time. Only a hint; nothing changes
+// where it is not taken.
+void prefer_huge_pages(char* data, std::size_t size) {
+  constexpr std::uintptr_t k_huge = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + k_huge - 1) & ~(k_huge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(k_huge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // One piece of the (decoded) body.
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
@@ -166,8 +179,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     // The announced size is taken at once, so that growing the body never holds it
     // twice; never more than the bound, whatever the server announces. A body that
     // content decoding makes larger grows past it as usual.
-    if (transfer.body.empty() && transfer.content_length)
+    if (transfer.body.empty() && transfer.content_length) {
       transfer.body.reserve(std::min(*transfer.content_length, transfer.limits.max_body));
+      prefer_huge_pages(transfer.body.data(), transfer.body.capacity());
+    }
     transfer.body.append(data, bytes);
   } catch (...) {
     transfer.failure = std::current_exception();
