@@ -1,5 +1,6 @@
-// A wrapped page full of distinct links, as the load worker hands it to the
-// rendering: prose lines with each link marker on a line of its own.
+// A page full of distinct links: wrapped, as the load worker hands it to the
+// rendering (prose lines with each link marker on a line of its own), and as
+// the HTML that a server sends for the same page.
 #pragma once
 
 #include <string>
@@ -28,6 +29,19 @@ inline LinkHeavyPage make_link_heavy_page(std::size_t link_count) {
     page.links.push_back({std::move(text), "https://news.example.org/stories/" + n + ".html"});
   }
   return page;
+}
+
+// The HTML of the page above: the same prose, pictures and links.
+inline std::string make_link_heavy_html(std::size_t link_count) {
+  std::string html = "<!DOCTYPE html><html><head><title>Stories</title></head><body>\n";
+  html.reserve(link_count * 160);
+  for (std::size_t i = 0; i < link_count; ++i) {
+    const std::string n = std::to_string(i);
+    html += "<p>Caf\xC3\xA9 prose of story " + n + " runs on as a wrapped line of news does.</p>\n";
+    if (i % 50 == 0) html += "<img src=\"/photos/" + n + ".jpg\" alt=\"Photograph " + n + "\">\n";
+    html += "<a href=\"https://news.example.org/stories/" + n + ".html\">Story " + n + " \xE2\x80\x93 read on</a>\n";
+  }
+  return html + "</body></html>\n";
 }
 
 }  // namespace velmora::bench

@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bench/bench_pages.h"
 #include "core/logic/extract.h"
@@ -72,8 +73,9 @@ const bool g_libxml_counted = [] {
 }();
 
 // Peak heap bytes above the level before, per byte of the page, for
-// extraction and wrapping as the load worker does them (the page text and
-// pairs still held while the text is wrapped).
+// extraction and wrapping as the load worker does them: the page, already
+// held before, is handed over to the extraction, which frees it once read,
+// and the page text and pairs are still held while the text is wrapped.
 void peak_per_page_byte(benchmark::State& state, const std::string& html, std::string_view base_url = k_base_url) {
   if (html.empty()) {
     state.SkipWithError("no pages: set VELMORA_BENCH_PAGES to a folder of .html files");
@@ -81,10 +83,11 @@ void peak_per_page_byte(benchmark::State& state, const std::string& html, std::s
   }
   double ratio = 0;
   for (auto _ : state) {
+    std::string handed_over = html;
     const std::int64_t before = g_current.load();
     g_peak.store(before);
     {
-      PageText page = extract_text(html, base_url);
+      PageText page = extract_text(std::move(handed_over), base_url);
       std::string formatted = format_text(page.text, 80);
       benchmark::DoNotOptimize(formatted);
     }

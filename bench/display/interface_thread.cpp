@@ -24,9 +24,9 @@ std::size_t status_field(const std::string& field) {
 
 }  // namespace
 
-BrowserSession::BrowserSession() : interp(tk::Interp::create()) {
+BrowserSession::BrowserSession(std::string start_page) : interp(tk::Interp::create()) {
   BrowserOptions options;
-  options.start_page = "unreachable:start-page";  // fails at once, nothing leaves the machine
+  options.start_page = std::move(start_page);
   browser = std::make_unique<TextBrowser>(*interp, std::move(options));
   pump_measuring_stall([this] { return browser->navigation().current_url().has_value() && !view_text().empty(); },
                        std::chrono::milliseconds(50));

@@ -16,10 +16,11 @@ namespace velmora::bench {
 
 using Millis = std::chrono::duration<double, std::milli>;
 
-// A browser whose start page fails at once, with that load already handled.
-// Interface thread only; throws when Tk cannot start.
+// A browser with its start page already handled: by default one that fails at
+// once, so that nothing leaves the machine. Interface thread only; throws when
+// Tk cannot start.
 struct BrowserSession {
-  BrowserSession();
+  explicit BrowserSession(std::string start_page = "unreachable:start-page");
   ~BrowserSession();
   std::string status_text() const;
   std::string view_text() const;

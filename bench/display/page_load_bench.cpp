@@ -2,7 +2,12 @@
 // browser on a fresh interpreter, timed from display_page until the event loop
 // shows the statistics line) and `lynx -dump URL` (from its start to its exit)
 // on the same large pages in the same run, one after the other in every
-// iteration; with the browser's peak memory above its idle size.
+// iteration; with the browser's peak memory above its idle size, idle being a
+// browser that has shown its start page (so the HTTP client is set up).
+//
+// Tcl and malloc keep memory that an earlier page freed, which hides a later
+// page's growth: scripts/bench-page-load runs each page in a process of its
+// own and sums the three large pages.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "bench/display/interface_thread.h"
+#include "bench/link_heavy_page.h"
 #include "core/logic/load_worker.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/http_server.h"
@@ -35,7 +41,8 @@ struct LargePage {
 };
 
 // The saved pages one after the other, over and over, until the page has at
-// least `bytes`: 2.7 MB, 8.4 MB and 14 MB, the sizes of real large pages.
+// least `bytes`: 2.7 MB, 8.4 MB and 14 MB, the sizes of real large pages; and
+// a page of 30,000 distinct links, which costs the view most per byte.
 const std::vector<LargePage>& large_pages() {
   static const std::vector<LargePage> pages = [] {
     std::vector<std::string> saved;
@@ -48,16 +55,20 @@ const std::vector<LargePage>& large_pages() {
       for (std::size_t i = 0; page.html.size() < bytes; ++i) page.html += saved[i % saved.size()];
       out.push_back(std::move(page));
     }
+    out.push_back({"30k-links", make_link_heavy_html(30'000)});
     return out;
   }();
   return pages;
 }
+
+constexpr const char* k_start_page = "/start.html";
 
 test::TestHttpServer& server() {
   static test::TestHttpServer* instance = [] {
     auto* s = new test::TestHttpServer;  // serves until the process ends
     for (const LargePage& page : large_pages())
       s->on("/" + page.name + ".html", test::HttpReply{200, {{"Content-Type", "text/html"}}, page.html});
+    s->on(k_start_page, test::HttpReply{200, {{"Content-Type", "text/html"}}, "<h1>Start</h1><p>Welcome.</p>"});
     return s;
   }();
   return *instance;
@@ -108,7 +119,7 @@ void page_load(benchmark::State& state) {
     try {
       Millis shown{0};
       {
-        BrowserSession session;
+        BrowserSession session(server().url(k_start_page));
         malloc_trim(0);  // what earlier iterations freed must not hide this one's growth
         const std::size_t idle = resident_bytes();
         reset_peak_resident();
@@ -157,7 +168,7 @@ void page_load(benchmark::State& state) {
   state.counters["peak_MB"] = peak / k_mb;
   state.counters["peak_x_page"] = peak / size;
 }
-BENCHMARK(page_load)->DenseRange(0, 2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(page_load)->DenseRange(0, 3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::bench

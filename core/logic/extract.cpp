@@ -293,7 +293,7 @@ class Extractor final : public HtmlHandler {
       slot.used = true;
       slot.href = href;
       try {
-        slot.url = urljoin(m_base, href);
+        slot.url = m_base.join(href);
         slot.rejected = false;
       } catch (const std::invalid_argument&) {
         slot.rejected = true;
@@ -339,7 +339,7 @@ class Extractor final : public HtmlHandler {
     }
   }
 
-  std::string_view m_base;
+  UrlJoiner m_base;
   std::stop_token m_stop;
   BlockText m_text;
   LinkData m_pairs;
@@ -385,9 +385,15 @@ std::size_t most_link_pairs(std::string_view html) {
 
 }  // namespace
 
-PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop) {
+PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop,
+                      UnreadAttributes::Scope scope) {
+  return extract_text_owned(std::string(html), base_url, std::move(stop), scope);
+}
+
+PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop,
+                            UnreadAttributes::Scope scope) {
   Extractor extractor(base_url, most_link_pairs(html), stop);
-  if (read_html(html, extractor, stop) == ReadEnd::stopped) throw ExtractionStopped();
+  if (read_html(std::move(html), extractor, stop, scope) == ReadEnd::stopped) throw ExtractionStopped();
   return extractor.finish();
 }
 

@@ -1,12 +1,15 @@
 // Turns HTML into the plain text the browser shows, with link and media markers.
 #pragma once
 
+#include <concepts>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/logic/link_pair.h"
+#include "core/logic/unread_attributes.h"
 
 namespace velmora {
 
@@ -29,7 +32,21 @@ struct ExtractionStopped : std::runtime_error {
 // Text nodes are trimmed and joined by line feeds, and runs of blank lines
 // inside one node are collapsed. Throws ExtractionStopped soon after `stop` is
 // requested, from any thread. Never recurses, so any depth of nesting is safe.
-PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop = {});
+// `scope` names the start tags whose unread attributes are blanked before the
+// parser reads them; the text and links are the same whichever it is.
+PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop = {},
+                      UnreadAttributes::Scope scope = UnreadAttributes::product_scope());
+
+// The same for a page the caller gives up: it is read where it lies, without a
+// copy, and freed once read.
+PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop = {},
+                            UnreadAttributes::Scope scope = UnreadAttributes::product_scope());
+template <class Html>
+  requires std::same_as<Html, std::string>
+PageText extract_text(Html&& html, std::string_view base_url, std::stop_token stop = {},
+                      UnreadAttributes::Scope scope = UnreadAttributes::product_scope()) {
+  return extract_text_owned(std::move(html), base_url, std::move(stop), scope);
+}
 
 // Replaces each line feed, run of white space holding further line feeds, and
 // last of those line feeds by two line feeds ("\n\s*\n" -> "\n\n" with Unicode

@@ -3,12 +3,16 @@
 #include "core/logic/fetch.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +42,20 @@ bool iequals(std::string_view a, std::string_view b) {
 
 std::string_view trim(std::string_view text) { return ascii::trim(text, ascii::is_space); }
 
+// A decimal number of digits alone, or none when it is empty, holds anything else or
+// does not fit.
+std::optional<std::size_t> decimal(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::size_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::size_t>(c - '0');
+    if (value > (std::numeric_limits<std::size_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 // A header value that would split the request into more lines than we meant to send.
 bool breaks_header(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -57,6 +75,8 @@ struct Transfer {
   bool head_done = false;         // the current response's header block has ended
   long status = 0;
   std::string content_type;
+  // The current response's Content-Length, when it gave one that can be read.
+  std::optional<std::size_t> content_length;
   std::string body;
   bool error_status = false;
   bool time_limit = false;
@@ -102,6 +122,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       transfer.status = status;
       transfer.head_done = false;
       transfer.content_type.clear();
+      transfer.content_length.reset();
       transfer.body.clear();
     } else if (trim(line).empty()) {
       transfer.head_done = true;
@@ -112,8 +133,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       }
     } else if (!transfer.head_done) {
       const std::size_t colon = line.find(':');
-      if (colon != std::string_view::npos && iequals(trim(line.substr(0, colon)), "Content-Type")) {
-        transfer.content_type = std::string(trim(line.substr(colon + 1)));
+      if (colon != std::string_view::npos) {
+        const std::string_view name = trim(line.substr(0, colon));
+        if (iequals(name, "Content-Type")) transfer.content_type = std::string(trim(line.substr(colon + 1)));
+        if (iequals(name, "Content-Length")) transfer.content_length = decimal(trim(line.substr(colon + 1)));
       }
     }
   } catch (...) {
@@ -121,6 +144,17 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     return 0;
   }
   return bytes;
+}
+
+// Asks the system to back a large buffer that is about to be filled with huge
+// pages where it can: taking memory from it page by page is, for a page of
+// megabytes, a good part of the download's time. Only a hint; nothing changes
+// where it is not taken.
+void prefer_huge_pages(char* data, std::size_t size) {
+  constexpr std::uintptr_t k_huge = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + k_huge - 1) & ~(k_huge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(k_huge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // One piece of the (decoded) body.
@@ -136,6 +170,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return 0;
   }
   try {
+    // The announced size is taken at once, so that growing the body never holds it
+    // twice; never more than the bound, whatever the server announces. A body that
+    // content decoding makes larger grows past it as usual.
+    if (transfer.body.empty() && transfer.content_length) {
+      transfer.body.reserve(std::min(*transfer.content_length, transfer.limits.max_body));
+      prefer_huge_pages(transfer.body.data(), transfer.body.capacity());
+    }
     transfer.body.append(data, bytes);
   } catch (...) {
     transfer.failure = std::current_exception();

@@ -139,16 +139,6 @@ void append_hex_reference(std::string& out, std::uint32_t code_point) {
   out += ';';
 }
 
-// Every tag's unread attributes are blanked only for the reader whose tokenizer
-// the walk follows; any other gets only its crowded tags blanked, which no
-// ordinary page has.
-UnreadAttributes::Scope unread_attribute_scope() {
-  static const UnreadAttributes::Scope scope = std::string_view(xmlParserVersion) == "20914"
-                                                   ? UnreadAttributes::Scope::every_tag
-                                                   : UnreadAttributes::Scope::crowded_tags;
-  return scope;
-}
-
 void init_libxml_once() {
   // xmlInitParser must run once before documents are parsed on several threads.
   static const bool initialised = [] {
@@ -213,14 +203,31 @@ class Reader {
  public:
   Reader(HtmlHandler& handler, std::stop_token stop) : m_handler(handler), m_stop(std::move(stop)) {}
 
-  ReadEnd run(std::string_view input) {
-    // libxml2 reads its own copy of the input, freed with the context.
-    m_ctxt = xmlCreateMemoryParserCtxt(input.data(), static_cast<int>(input.size()));
+  // `input` is read in place and blanked ahead of the parser; it must stay
+  // as it is otherwise until the parse has ended.
+  ReadEnd run(std::string& input, UnreadAttributes::Scope scope) {
+    m_input = &input;
+    m_ctxt = xmlNewParserCtxt();
     if (m_ctxt == nullptr) throw std::bad_alloc();
     struct Release {
       xmlParserCtxtPtr ctxt;
       ~Release() { xmlFreeParserCtxt(ctxt); }
     } release{m_ctxt};
+    // The parser reads the page where it lies, as it reads a string of its
+    // own, rather than from a copy in an input buffer. Without a buffer it
+    // reads nothing more in and moves nothing, and it never writes to its
+    // input, nor frees it; the page was decoded before, so it switches to no
+    // other encoding either. It reads up to the end, where std::string keeps
+    // a NUL.
+    xmlParserInputPtr stream = xmlNewInputStream(m_ctxt);
+    if (stream == nullptr) throw std::bad_alloc();
+    const auto* bytes = reinterpret_cast<const xmlChar*>(input.c_str());
+    stream->base = bytes;
+    stream->cur = bytes;
+    stream->end = bytes + input.size();
+    stream->length = static_cast<int>(input.size());
+    // A failed push frees the stream itself.
+    if (inputPush(m_ctxt, stream) < 0) throw std::bad_alloc();
     *m_ctxt->sax = handler_table();
     m_ctxt->_private = this;
     m_ctxt->userData = m_ctxt;
@@ -230,9 +237,8 @@ class Reader {
     htmlCtxtUseOptions(m_ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                    HTML_PARSE_NONET | XML_PARSE_HUGE | HTML_PARSE_IGNORE_ENC);
     m_ctxt->html = 1;
-    // Unread attributes are blanked in the parser's own copy, ahead of where it reads.
-    m_unread.emplace(input, unread_attribute_scope(),
-                     [this](std::size_t begin, std::size_t end) { blank_ahead(begin, end); });
+    // Unread attributes are blanked ahead of where the parser reads.
+    m_unread.emplace(input, scope, [this](std::size_t begin, std::size_t end) { blank_ahead(begin, end); });
     m_unread->advance();
     htmlParseDocument(m_ctxt);
     if (m_error) std::rethrow_exception(m_error);
@@ -313,17 +319,12 @@ class Reader {
     m_unread->resume(is_raw(m_ctxt->name) && !is_raw(ending));
   }
 
-  // Blanks input bytes the parser has not read yet, in its copy of the input.
+  // Blanks input bytes the parser has not read yet.
   void blank_ahead(std::size_t begin, std::size_t end) {
-    const xmlParserInputPtr in = m_ctxt->input;
-    const std::size_t read = read_position();
-    const std::size_t buffered = read + static_cast<std::size_t>(in->end - in->cur);
-    begin = std::max(begin, read);
-    end = std::min(end, buffered);
-    if (begin >= end) return;
-    // The parser's copy is its own heap memory; only its pointers to it are const.
-    auto* unread = const_cast<xmlChar*>(in->cur);
-    std::fill(unread + (begin - read), unread + (end - read), static_cast<xmlChar>(' '));
+    begin = std::max(begin, read_position());
+    end = std::min(end, m_input->size());
+    if (begin < end) std::fill(m_input->begin() + static_cast<std::ptrdiff_t>(begin),
+                               m_input->begin() + static_cast<std::ptrdiff_t>(end), ' ');
   }
 
   void start_element(const xmlChar* name, const xmlChar** attributes) {
@@ -360,6 +361,7 @@ class Reader {
 
   HtmlHandler& m_handler;
   std::stop_token m_stop;
+  std::string* m_input = nullptr;
   xmlParserCtxtPtr m_ctxt = nullptr;
   std::optional<UnreadAttributes> m_unread;
   std::size_t m_depth = 0;  // open elements
@@ -372,17 +374,14 @@ class Reader {
 
 }  // namespace
 
-ReadEnd read_html(std::string_view html, HtmlHandler& handler, std::stop_token stop) {
+ReadEnd read_html(std::string html, HtmlHandler& handler, std::stop_token stop,
+                  UnreadAttributes::Scope scope) {
   init_libxml_once();
-  std::string prepared;
-  std::string_view input = html;
-  if (needs_preparation(html)) {
-    prepared = prepare_html_input(html);
-    input = prepared;
-  }
-  if (input.empty()) return ReadEnd::complete;
-  if (input.size() > static_cast<std::size_t>(INT_MAX)) throw std::length_error("page too large to parse");
-  return Reader(handler, std::move(stop)).run(input);
+  // The prepared page takes the place of the page as it came.
+  if (needs_preparation(html)) html = prepare_html_input(html);
+  if (html.empty()) return ReadEnd::complete;
+  if (html.size() > static_cast<std::size_t>(INT_MAX)) throw std::length_error("page too large to parse");
+  return Reader(handler, std::move(stop)).run(html, scope);
 }
 
 }  // namespace velmora

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/logic/unread_attributes.h"
+
 namespace velmora {
 
 // Rewrites the page so that libxml2 reads the characters that HTML readers
@@ -48,8 +50,12 @@ enum class ReadEnd { complete, stopped };
 // page names for itself is ignored. A start tag takes time in proportion to
 // its length, however many attributes it has. Gives up and returns
 // ReadEnd::stopped soon after `stop` is requested. Empty input reports nothing.
-// Throws std::length_error for a page too large for libxml2 (2 GiB or more),
+// The page is read where it lies, without a copy of its own: it is rewritten
+// in place (the preparation above; attributes nobody reads are blanked, in the
+// start tags that `scope` names), and freed on return. Throws
+// std::length_error for a page too large for libxml2 (2 GiB or more),
 // std::bad_alloc when libxml2 runs out of memory, and what the handler throws.
-ReadEnd read_html(std::string_view html, HtmlHandler& handler, std::stop_token stop = {});
+ReadEnd read_html(std::string html, HtmlHandler& handler, std::stop_token stop = {},
+                  UnreadAttributes::Scope scope = UnreadAttributes::product_scope());
 
 }  // namespace velmora

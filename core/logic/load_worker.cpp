@@ -44,12 +44,14 @@ PageText run_parse_task(MessageQueue& queue, std::function<PageText()> task,
       queue, [task = std::move(task)](std::stop_token) { return task(); }, limit);
 }
 
-PageText parse_page(MessageQueue& queue, const std::string& html, const std::string& base_url,
+PageText parse_page(MessageQueue& queue, std::string html, const std::string& base_url,
                     std::chrono::milliseconds limit) {
-  // The references stay valid: run_parse_task returns only after the task has ended.
+  // The reference stays valid: run_parse_task returns only after the task has ended.
   return run_parse_task(
       queue,
-      [&html, &base_url](std::stop_token stop) { return extract_text(html, base_url, std::move(stop)); },
+      [html = std::move(html), &base_url](std::stop_token stop) mutable {
+        return extract_text(std::move(html), base_url, std::move(stop));
+      },
       limit);
 }
 
@@ -66,12 +68,11 @@ void fetch_and_parse(LoadContext& context, const std::string& url,
                                ". Did you type it correctly?");
       return;
     }
-    // Each stage lets go of its input once the next has its own copy, so that a
-    // large page is held about once at a time rather than at every stage.
-    PageText page = [&] {
-      const std::string html = decode_utf8_replace(*std::exchange(download.content, std::nullopt));
-      return parse_page(context.queue, html, url, context.parse_limit);
-    }();
+    // The body is handed on from stage to stage and decoded and read in place,
+    // so that a large page is held about once at a time rather than at every stage.
+    std::string body = std::move(*download.content);
+    download.content.reset();
+    PageText page = parse_page(context.queue, decode_utf8_replace(std::move(body)), url, context.parse_limit);
     PageContent content{format_text(std::exchange(page.text, std::string()), context.width),
                         std::move(page.links), url, download.seconds};
     // Done here, the interface thread then only fills the view.

@@ -65,8 +65,9 @@ PageText run_parse_task(MessageQueue& queue, std::function<PageText()> task,
                         std::chrono::milliseconds limit);
 
 // parse_page: run_parse_task over extract_text(html, base_url), which stops
-// reading the page when the limit is reached.
-PageText parse_page(MessageQueue& queue, const std::string& html, const std::string& base_url,
+// reading the page when the limit is reached. The page is the task's own, and
+// freed as soon as it has been read.
+PageText parse_page(MessageQueue& queue, std::string html, const std::string& base_url,
                     std::chrono::milliseconds limit);
 
 // The body of a load worker (any thread but the interface thread): download,

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "core/logic/markers.h"
-#include "core/logic/unicode.h"
+#include "core/logic/text_space.h"
 
 namespace velmora {
 
@@ -87,10 +87,11 @@ void walk_runs(const std::vector<Segment>& segments, const LinkData& links, Plai
         plain(segment.text);
         break;
       case Segment::Kind::link: {
-        std::string text = strip_unicode_space(segment.inner);
+        const Trimmed trimmed = trim_bounds(segment.inner);
+        const std::string_view text = segment.inner.substr(trimmed.begin, trimmed.end - trimmed.begin);
         const std::optional<std::size_t> pair = first_pairs.find(text);
         if (pair && !links[*pair].url.empty()) {
-          link(std::move(text), *pair);
+          link(text, *pair);
           plain(" ");
         } else if (!text.empty()) {
           plain(text);
@@ -159,8 +160,8 @@ std::vector<Run> plan_runs(const std::vector<Segment>& segments, const LinkData&
       [&](std::string_view text) {
         if (!text.empty()) runs.push_back({Run::Kind::plain, std::string(text), {}});
       },
-      [&](std::string text, std::size_t pair) {
-        runs.push_back({Run::Kind::link, std::move(text), links[pair].url});
+      [&](std::string_view text, std::size_t pair) {
+        runs.push_back({Run::Kind::link, std::string(text), links[pair].url});
       });
   return runs;
 }
@@ -178,7 +179,7 @@ ViewPlan plan_view(const std::vector<Segment>& segments, const LinkData& links) 
         plan.text += text;
         cursor.advance(text);
       },
-      [&](const std::string& text, std::size_t pair) {
+      [&](std::string_view text, std::size_t pair) {
         const ViewIndex start = cursor.at();
         plan.text += text;
         cursor.advance(text);

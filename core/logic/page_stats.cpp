@@ -40,8 +40,9 @@ PageStats count_page(std::string_view formatted, const std::vector<Segment>& seg
                      std::size_t link_count) {
   PageStats stats;
   stats.page_size = count_code_points(formatted);
-  stats.line_count = count_lines(formatted);
-  stats.word_count = count_words(formatted);
+  const LinesAndWords counts = count_lines_and_words(formatted);
+  stats.line_count = counts.lines;
+  stats.word_count = counts.words;
   stats.links = link_count;
   auto count = [&stats](std::string_view piece) {
     const Prefix prefix = media_prefix(piece);

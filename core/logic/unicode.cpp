@@ -142,13 +142,10 @@ bool is_line_boundary(char32_t c) {
   }
 }
 
-}  // namespace
-
-std::string decode_utf8_replace(std::string_view bytes) {
+// Decodes from the first invalid byte on, `bad`; what lies before it is valid.
+std::string decode_from(std::string_view bytes, std::size_t bad) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  std::size_t bad = valid_until(s, 0, n);
-  if (bad == n) return std::string(bytes);
   std::string out;
   out.reserve(n);
   // Valid stretches are copied whole; only invalid subparts are rewritten.
@@ -162,6 +159,25 @@ std::string decode_utf8_replace(std::string_view bytes) {
   out.append(bytes.data() + run, n - run);
   return out;
 }
+
+std::size_t first_invalid(std::string_view bytes) {
+  return valid_until(reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size());
+}
+
+}  // namespace
+
+std::string decode_utf8_replace(std::string_view bytes) {
+  const std::size_t bad = first_invalid(bytes);
+  return bad == bytes.size() ? std::string(bytes) : decode_from(bytes, bad);
+}
+
+std::string decode_utf8_replace_owned(std::string bytes) {
+  const std::size_t bad = first_invalid(bytes);
+  if (bad == bytes.size()) return bytes;
+  return decode_from(bytes, bad);
+}
+
+bool is_valid_utf8(std::string_view bytes) { return first_invalid(bytes) == bytes.size(); }
 
 char32_t next_code_point(std::string_view utf8, std::size_t& i) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data()) + i;
@@ -249,33 +265,60 @@ std::string strip_unicode_space(std::string_view utf8) {
   return std::string(utf8.substr(begin, end - begin));
 }
 
-std::size_t count_words(std::string_view utf8) {
-  std::size_t words = 0;
-  bool in_word = false;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const bool space = is_unicode_space(next_code_point(utf8, i));
-    if (!space && !in_word) ++words;
-    in_word = !space;
-  }
-  return words;
+namespace {
+
+// For each ASCII byte whether it is white space, and whether it ends a line:
+// text is mostly ASCII, and its bytes are classed without being decoded.
+enum : unsigned char { k_space = 1, k_line_end = 2 };
+
+unsigned char classes_of(char32_t c) {
+  return static_cast<unsigned char>((is_unicode_space(c) ? k_space : 0) | (is_line_boundary(c) ? k_line_end : 0));
 }
 
-std::size_t count_lines(std::string_view utf8) {
-  std::size_t lines = 0;
+const std::array<unsigned char, 128> k_ascii_classes = [] {
+  std::array<unsigned char, 128> classes{};
+  for (char32_t c = 0; c < 128; ++c) classes[c] = classes_of(c);
+  return classes;
+}();
+
+// The classes of the character at byte i, moving i past it.
+unsigned char next_classes(std::string_view utf8, std::size_t& i) {
+  const auto byte = static_cast<unsigned char>(utf8[i]);
+  if (byte < 0x80) {
+    ++i;
+    return k_ascii_classes[byte];
+  }
+  return classes_of(next_code_point(utf8, i));
+}
+
+}  // namespace
+
+LinesAndWords count_lines_and_words(std::string_view utf8) {
+  LinesAndWords counts;
+  bool in_word = false;
   bool open = false;  // a line has begun and not yet ended
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const char32_t c = next_code_point(utf8, i);
-    if (is_line_boundary(c)) {
-      if (c == U'\r' && i < utf8.size() && utf8[i] == '\n') ++i;
-      ++lines;
+    const bool carriage_return = utf8[i] == '\r';
+    const unsigned char classes = next_classes(utf8, i);
+    const bool space = (classes & k_space) != 0;
+    if (!space && !in_word) ++counts.words;
+    in_word = !space;
+    if ((classes & k_line_end) != 0) {
+      // "\r\n" ends one line; its line feed, white space too, begins no word.
+      if (carriage_return && i < utf8.size() && utf8[i] == '\n') ++i;
+      ++counts.lines;
       open = false;
     } else {
       open = true;
     }
   }
-  return lines + (open ? 1 : 0);
+  if (open) ++counts.lines;
+  return counts;
 }
+
+std::size_t count_words(std::string_view utf8) { return count_lines_and_words(utf8).words; }
+
+std::size_t count_lines(std::string_view utf8) { return count_lines_and_words(utf8).lines; }
 
 }  // namespace velmora

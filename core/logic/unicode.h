@@ -1,15 +1,29 @@
 // UTF-8 handling and the Unicode white-space rules the page pipeline relies on.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmora {
 
 // Decodes bytes as UTF-8 and re-encodes them, putting one U+FFFD in place of each
 // maximal invalid subsequence. A byte-order mark at the start stays as U+FEFF.
 std::string decode_utf8_replace(std::string_view bytes);
+
+// The same for bytes the caller gives up: valid UTF-8 comes back as the very
+// same buffer, so a large page is not held twice while it is decoded.
+std::string decode_utf8_replace_owned(std::string bytes);
+template <class Bytes>
+  requires std::same_as<Bytes, std::string>
+std::string decode_utf8_replace(Bytes&& bytes) {
+  return decode_utf8_replace_owned(std::move(bytes));
+}
+
+// Whether the bytes are valid UTF-8 throughout.
+bool is_valid_utf8(std::string_view bytes);
 
 // Code points of UTF-8 and back. Invalid input is not an error: it reads as
 // U+FFFD per maximal invalid subsequence, and a surrogate or a value beyond
@@ -47,5 +61,12 @@ bool is_decimal_digit(char32_t c);
 // \v, \f, U+001C, U+001D, U+001E, U+0085, U+2028 and U+2029; a boundary at the
 // very end starts no further line and the empty text has no lines.
 std::size_t count_lines(std::string_view utf8);
+
+// Both counts above in one pass over the text.
+struct LinesAndWords {
+  std::size_t lines = 0;
+  std::size_t words = 0;
+};
+LinesAndWords count_lines_and_words(std::string_view utf8);
 
 }  // namespace velmora

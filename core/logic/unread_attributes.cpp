@@ -6,6 +6,7 @@
 // the point is to find the tags exactly where the reader will read them.
 #include "core/logic/unread_attributes.h"
 
+#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
@@ -53,6 +54,11 @@ bool same_lower_case(std::string_view written, std::string_view lower_case) {
 }
 
 }  // namespace
+
+UnreadAttributes::Scope UnreadAttributes::product_scope() {
+  static const Scope scope = std::string_view(xmlParserVersion) == "20914" ? Scope::every_tag : Scope::crowded_tags;
+  return scope;
+}
 
 UnreadAttributes::UnreadAttributes(std::string_view html, Scope scope, Blank blank)
     : m_html(html), m_scope(scope), m_blank(std::move(blank)) {}

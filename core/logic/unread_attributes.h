@@ -32,6 +32,10 @@ class UnreadAttributes {
   using Blank = std::function<void(std::size_t begin, std::size_t end)>;
   enum class Scope : unsigned char { every_tag, crowded_tags };
 
+  // What the browser reads pages with: every_tag where libxml2 is the 2.9.14
+  // whose tokenizer the walk follows, crowded_tags with any other.
+  static Scope product_scope();
+
   UnreadAttributes(std::string_view html, Scope scope, Blank blank);
 
   // Walks on to the end of the page or to the next end tag it cannot settle.

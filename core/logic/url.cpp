@@ -13,6 +13,17 @@
 #include "core/logic/ascii.h"
 
 namespace velmora {
+
+// An address split as urllib.parse.urlparse splits it.
+struct UrlParts {
+  std::string scheme;
+  std::string netloc;
+  std::string path;
+  std::string params;
+  std::string query;
+  std::string fragment;
+};
+
 namespace {
 
 // Scheme lists of urllib.parse; they decide which addresses are joined at all
@@ -182,14 +193,6 @@ void check_netloc(std::string_view netloc) {
   }
 }
 
-struct UrlParts {
-  std::string scheme;
-  std::string netloc;
-  std::string path;
-  std::string params;
-  std::string query;
-  std::string fragment;
-};
 
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -332,10 +335,23 @@ std::pair<std::size_t, std::size_t> authority_span(std::string_view url) {
 
 }  // namespace
 
-std::string urljoin(std::string_view base, std::string_view url) {
-  if (base.empty()) return std::string(url);
-  if (url.empty()) return std::string(base);
-  const UrlParts b = url_parse(base, "");
+UrlJoiner::UrlJoiner(std::string_view base) : m_base(base) {
+  try {
+    m_parts = std::make_unique<const UrlParts>(url_parse(base, ""));
+  } catch (const std::invalid_argument& rejected) {
+    m_rejection = rejected.what();
+  }
+}
+
+UrlJoiner::~UrlJoiner() = default;
+
+std::string urljoin(std::string_view base, std::string_view url) { return UrlJoiner(base).join(url); }
+
+std::string UrlJoiner::join(std::string_view url) const {
+  if (m_base.empty()) return std::string(url);
+  if (url.empty()) return m_base;
+  if (!m_parts) throw std::invalid_argument(m_rejection);
+  const UrlParts& b = *m_parts;
   UrlParts u = url_parse(url, b.scheme);
   if (u.scheme != b.scheme || !listed(k_uses_relative, u.scheme)) return std::string(url);
   if (listed(k_uses_netloc, u.scheme)) {

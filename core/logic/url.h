@@ -2,6 +2,7 @@
 // and search queries, and the requoting that every request goes through.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,25 @@ namespace velmora {
 // odd cases). Throws std::invalid_argument("Invalid IPv6 URL") for an address
 // whose brackets do not pair up, as urljoin rejects it.
 std::string urljoin(std::string_view base, std::string_view url);
+
+struct UrlParts;
+
+// urljoin for many links onto one base, which is read once. One thread at a time.
+class UrlJoiner {
+ public:
+  explicit UrlJoiner(std::string_view base);
+  ~UrlJoiner();
+  UrlJoiner(const UrlJoiner&) = delete;
+  UrlJoiner& operator=(const UrlJoiner&) = delete;
+
+  // urljoin(base, url), with the same results and the same errors.
+  std::string join(std::string_view url) const;
+
+ private:
+  std::string m_base;
+  std::unique_ptr<const UrlParts> m_parts;  // null when the base itself is rejected
+  std::string m_rejection;                  // why it is, then
+};
 
 // Form encoding of a search query: UTF-8, blank -> "+", every byte that is not
 // an ASCII letter, digit or one of "-._~" -> "%XX" (upper-case hex).

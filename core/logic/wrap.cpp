@@ -12,6 +12,7 @@
 // in the text are byte offsets, with a tab's expansion counted apart.
 #include "core/logic/wrap.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -43,19 +44,14 @@ bool is_word_punct(char32_t c) {
 
 bool continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Whether the text is valid UTF-8; the wrap copies bytes as they are only then.
-bool valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    // An invalid sequence reads as U+FFFD, which is otherwise three bytes.
-    if (next_code_point(text, i) == 0xFFFD && text.substr(start, i - start) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
+// ASCII that is neither white space nor a hyphen: inside a word such a byte
+// is a character of its own that neither ends the word nor joins it to
+// another, so runs of them are passed over whole.
+constexpr auto k_plain_ascii = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x21; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '-';
+  return plain;
+}();
 
 // A place in the paragraph as the wrap sees it: the byte where a character
 // starts and, inside a tab's expansion, how many of its blanks lie before;
@@ -97,6 +93,11 @@ class Wrapper {
   // Appends the characters of [begin, end), a tab's blanks and every other
   // ASCII white space as blanks.
   void append(std::string& out, Place at, const Place& end) const {
+    if (at.in_tab == 0 && end.in_tab == 0 && only_blanks_as_space(at.byte, end.byte)) {
+      // Nothing to rewrite: the line is its stretch of the paragraph as it stands.
+      out.append(m_text, at.byte, end.byte - at.byte);
+      return;
+    }
     while (at.byte < end.byte) {
       const unsigned char c = byte(at.byte);
       if (c == '\t') {
@@ -108,9 +109,11 @@ class Wrapper {
         at = {at.byte + 1, 0, (c == '\r' || c == '\n') ? 0 : at.column + 1};
       } else {
         // A run of characters, copied as it is; its length keeps the column.
+        const auto* text = reinterpret_cast<const unsigned char*>(m_text.data());
         std::size_t stop = at.byte;
         std::size_t characters = 0;
-        for (; stop < end.byte && !is_ascii_space(byte(stop)); ++stop) characters += continuation_byte(byte(stop)) ? 0 : 1;
+        for (; stop < end.byte && !is_ascii_space(text[stop]); ++stop)
+          characters += continuation_byte(text[stop]) ? 0 : 1;
         out.append(m_text, at.byte, stop - at.byte);
         at = {stop, 0, at.column + characters};
       }
@@ -119,6 +122,15 @@ class Wrapper {
   }
 
  private:
+  // Whether [begin, end) holds no white space but blanks (no tab, carriage
+  // return, vertical tab or form feed; a paragraph holds no line feed).
+  bool only_blanks_as_space(std::size_t begin, std::size_t end) const {
+    const auto* text = reinterpret_cast<const unsigned char*>(m_text.data());
+    unsigned char seen = 0;
+    for (std::size_t i = begin; i < end; ++i) seen |= static_cast<unsigned char>(text[i] >= '\t' && text[i] <= '\r');
+    return seen == 0;
+  }
+
   static std::size_t tab_width(const Place& at) { return k_tab_size - (at.column - at.in_tab) % k_tab_size; }
 
   unsigned char byte(std::size_t i) const { return i < m_text.size() ? static_cast<unsigned char>(m_text[i]) : 0; }
@@ -211,6 +223,9 @@ class Wrapper {
       i = after(i);
       chunk.length = 1;
       while (true) {
+        const std::size_t plain_from = i;
+        while (i < n && k_plain_ascii[byte(i)]) ++i;
+        chunk.length += i - plain_from;
         if (joining_hyphen(i)) {
           ++i;
           ++chunk.length;
@@ -330,7 +345,7 @@ class Wrapper {
 
 std::vector<std::string> wrap_paragraph(std::string_view paragraph, int width) {
   Wrapper wrapper(width);
-  if (!valid_utf8(paragraph)) return wrap_paragraph(decode_utf8_replace(paragraph), width);
+  if (!is_valid_utf8(paragraph)) return wrap_paragraph(decode_utf8_replace(paragraph), width);
   std::vector<std::string> lines;
   wrapper.wrap(paragraph, [&](const Place& begin, const Place& end) {
     lines.emplace_back();
@@ -341,8 +356,8 @@ std::vector<std::string> wrap_paragraph(std::string_view paragraph, int width) {
 
 std::string format_text(std::string_view text, int width) {
   Wrapper wrapper(width);
-  // Invalid bytes read as U+FFFD, as everywhere else.
-  if (!valid_utf8(text)) return format_text(decode_utf8_replace(text), width);
+  // The wrap copies bytes as they are, so invalid ones are first read as U+FFFD, as everywhere else.
+  if (!is_valid_utf8(text)) return format_text(decode_utf8_replace(text), width);
   // Wrapping never lengthens the text but by a line feed per broken word (one
   // per width at most) and by expanded tabs; reserving that much spares
   // growing, which would hold the text twice for a while, on all but pages

@@ -186,8 +186,10 @@ bool HttpConnection::stopping() const {
 }
 
 HttpHandler respond(HttpReply reply, std::chrono::milliseconds delay) {
-  return [reply = std::move(reply), delay](HttpConnection& connection) {
-    if (connection.pause(delay)) connection.reply(reply);
+  // Shared, since every request takes a copy of its handler: a large page is then
+  // not copied once per request, which would time the server rather than the client.
+  return [reply = std::make_shared<const HttpReply>(std::move(reply)), delay](HttpConnection& connection) {
+    if (connection.pause(delay)) connection.reply(*reply);
   };
 }
 
