@@ -20,6 +20,9 @@ namespace velmora {
 
 namespace {
 
+// Text the pairs of nested links may hold beyond the page's own size.
+constexpr std::size_t kNestedTextFloor = std::size_t{64} << 10;
+
 // What an element means for the text.
 enum class Role : unsigned char {
   plain,
@@ -151,8 +154,8 @@ struct LinkElement {
 // outermost link closes, since only then is it known which links get markers.
 class Extractor final : public HtmlHandler {
  public:
-  Extractor(std::string_view base_url, std::size_t most_links, std::stop_token stop)
-      : m_base(base_url), m_stop(std::move(stop)) {
+  Extractor(std::string_view base_url, std::size_t most_links, std::size_t page_size, std::stop_token stop)
+      : m_base(base_url), m_stop(std::move(stop)), m_nested_text_left(page_size + kNestedTextFloor) {
     // Reserved at once, since growing the pairs would hold two copies of them
     // for a while.
     m_pairs.reserve(most_links);
@@ -302,6 +305,17 @@ class Extractor final : public HtmlHandler {
     return slot.rejected ? nullptr : &slot.url;
   }
 
+  // Each link pair holds a copy of its text, so links nested n deep would hold
+  // about n * n / 2 bytes. The pairs of nested links hold at most the page's
+  // size in text between them; a nested link past that gets no pair, and its
+  // text is shown within its outer link's as before. Pages where links nest
+  // sparingly never come near it.
+  bool take_nested_text(std::size_t bytes) {
+    if (bytes > m_nested_text_left) return false;
+    m_nested_text_left -= bytes;
+    return true;
+  }
+
   // The outermost link has closed: pairs for every link inside it, in document
   // order (outer before inner), then its lines.
   void resolve_links() {
@@ -310,9 +324,10 @@ class Extractor final : public HtmlHandler {
       LinkElement& link = m_links[i];
       bool replaced = false;
       if (link.href_length > 0 && link.first_piece < link.end_piece) {
-        if (const std::string* url = joined(std::string_view(m_hrefs).substr(link.href_begin, link.href_length))) {
-          const std::size_t begin = m_pieces[link.first_piece].begin;
-          const std::size_t end = m_pieces[link.end_piece - 1].end;
+        const std::size_t begin = m_pieces[link.first_piece].begin;
+        const std::size_t end = m_pieces[link.end_piece - 1].end;
+        const std::string* url = joined(std::string_view(m_hrefs).substr(link.href_begin, link.href_length));
+        if (url != nullptr && (link.parent < 0 || take_nested_text(end - begin))) {
           m_pairs.push_back({m_link_text.substr(begin, end - begin), *url});
           replaced = true;
         }
@@ -343,6 +358,7 @@ class Extractor final : public HtmlHandler {
   std::stop_token m_stop;
   BlockText m_text;
   LinkData m_pairs;
+  std::size_t m_nested_text_left;  // what the pairs of nested links may still hold
 
   struct JoinedAddress {
     bool used = false;
@@ -392,7 +408,7 @@ PageText extract_text(std::string_view html, std::string_view base_url, std::sto
 
 PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop,
                             UnreadAttributes::Scope scope) {
-  Extractor extractor(base_url, most_link_pairs(html), stop);
+  Extractor extractor(base_url, most_link_pairs(html), html.size(), stop);
   if (read_html(std::move(html), extractor, stop, scope) == ReadEnd::stopped) throw ExtractionStopped();
   return extractor.finish();
 }

@@ -265,6 +265,24 @@ TEST(ExtractText, DeepNestingNeitherCrashesNorStalls) {
   }
 }
 
+TEST(ExtractText, NestedLinksHoldTextInProportionToThePage) {
+  // Each of these links holds the text of every link inside it: 20,000 deep,
+  // the pairs alone would take about 200 MB.
+  constexpr std::size_t depth = 20000;
+  const std::string html = repeat("<a href=x>word<b>", depth);
+  const PageText page = extract_text(html, k_base);
+  ASSERT_FALSE(page.links.empty());
+  const LinkPair& outermost = page.links.front();
+  EXPECT_EQ(outermost.text, repeat("word", depth));
+  EXPECT_EQ(page.text, "[LINK:" + outermost.text + "]");
+  std::size_t held = 0;
+  for (const LinkPair& pair : page.links) held += pair.text.size();
+  EXPECT_LE(held, outermost.text.size() + html.size() + (64 << 10));
+  // Links nested a few deep, as real pages nest them, keep every pair.
+  const PageText few = extract_text(repeat("<a href=x>word<b>", 40), k_base);
+  EXPECT_EQ(few.links.size(), 40u);
+}
+
 TEST(CollapseBlankLines, MatchesTheBlankLinePattern) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
