@@ -66,7 +66,13 @@ void PageSources::view_page_source(const std::optional<std::string>& current_url
   // The window opens on the interface thread once the body is in; the hand-over
   // runs only while the browser is there (see UiCall).
   std::thread([call = m_ui_call.handle(), this, url = *current_url, agent = user_agent, limits = m_limits] {
-    HttpResponse response = http_get(url, agent, limits, /*fail_on_error_status=*/false);
+    HttpResponse response;  // a request error unless the download says otherwise
+    try {
+      response = http_get(url, agent, limits, /*fail_on_error_status=*/false);
+    } catch (const std::exception& e) {
+      // Nothing may leave this thread: what stopped the download is reported as its error.
+      response.error = e.what();
+    }
     try {
       call([this, &url, &response] {
         try {

@@ -45,7 +45,8 @@ struct HttpResponse {
 // `fail_on_error_status` is set, a final status from 400 to 599 is a request
 // error and its body is not read. The transfer is given up at once when a limit
 // is passed, so memory stays bounded whatever the server sends. Blocks the
-// calling thread; any thread.
+// calling thread; any thread. Throws only when this machine cannot carry the
+// request out (memory runs out, libcurl cannot start).
 HttpResponse http_get(std::string_view url, const std::string& user_agent,
                       const FetchLimits& limits, bool fail_on_error_status);
 
