@@ -23,8 +23,6 @@ class CommandSet {
   CommandSet(const CommandSet&) = delete;
   CommandSet& operator=(const CommandSet&) = delete;
 
-  Interp& interp() const { return *m_interp; }
-
   // A new command; its name, to be used as a widget's -command or in bindings.
   std::string add(std::string_view hint, std::function<void()> body);
   std::string add(std::string_view hint, CommandFn body);

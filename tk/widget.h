@@ -14,7 +14,6 @@ class Widget {
   Widget(Interp& interp, std::string path) : m_interp(&interp), m_path(std::move(path)) {}
 
   const std::string& path() const { return m_path; }
-  Interp& interp() const { return *m_interp; }
   explicit operator bool() const { return m_interp != nullptr; }
 
   // The widget's own command: `path word...`.

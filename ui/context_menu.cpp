@@ -30,7 +30,7 @@ ContextMenu::ContextMenu(tk::Interp& interp, const tk::Widget& content_view)
 
 void ContextMenu::menu_popup(int x_root, int y_root) {
   // A fresh menu every time; the one of the previous click has done its work.
-  if (m_interp.to_bool(m_interp.call("winfo", "exists", kContextMenu))) m_interp.call("destroy", kContextMenu);
+  if (const tk::Widget previous(m_interp, kContextMenu); previous.exists()) m_interp.call("destroy", kContextMenu);
   tk::Widget menu = tk::create_widget(m_interp, "menu", kContextMenu, "-tearoff", 0);
   menu.call("add", "command", "-label", "Copy", "-command", m_copy_command);
   menu.call("add", "command", "-label", "Paste", "-command", m_paste_command);
