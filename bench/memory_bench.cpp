@@ -127,6 +127,13 @@ void memory_plain_text(benchmark::State& state) {
 }
 BENCHMARK(memory_plain_text)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Links nested inside one another through other elements: each would hold the
+// text of every link inside it.
+void memory_nested_links(benchmark::State& state) {
+  peak_per_page_byte(state, repeat_to("<a href=x>word<b>", static_cast<std::size_t>(state.range(0)) << 20));
+}
+BENCHMARK(memory_nested_links)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The wrap alone, on one paragraph as large as a page: its output and little more.
 void memory_wrap_one_paragraph(benchmark::State& state) {
   const std::string text =
