@@ -78,6 +78,8 @@ void PageSources::view_page_source(const std::optional<std::string>& current_url
         try {
           show(url, response);
         } catch (const std::exception& e) {
+          // No window; the failure goes to the report of errors in callbacks, as
+          // any failing command's would.
           m_commands.after(0, [message = std::string(e.what())] { throw std::runtime_error(message); });
         }
       });
@@ -88,14 +90,8 @@ void PageSources::view_page_source(const std::optional<std::string>& current_url
 }
 
 void PageSources::show(const std::string& url, const HttpResponse& response) {
-  if (response.outcome != HttpResponse::Outcome::ok) {
-    // No window; the failure goes to the report of errors in callbacks, as any
-    // failing command's would.
-    m_commands.after(0, [message = "cannot show the page source of " + url + ": " + response.error] {
-      throw std::runtime_error(message);
-    });
-    return;
-  }
+  if (response.outcome != HttpResponse::Outcome::ok)
+    throw std::runtime_error("cannot show the page source of " + url + ": " + response.error);
   m_newest = &m_windows.open(m_interp, m_root, url, decode_body(response.body, response.content_type));
 }
 

@@ -57,6 +57,7 @@ class PageSources {
   const PageSourceWindow* newest() const { return m_windows.holds(m_newest) ? m_newest : nullptr; }
 
  private:
+  // Opens a window on the response's body; throws for a failed download.
   void show(const std::string& url, const HttpResponse& response);
 
   tk::Interp& m_interp;
