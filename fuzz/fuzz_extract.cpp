@@ -44,29 +44,6 @@ void check_markers(const PageText& page) {
   require(page.links.empty() == (markers == 0), "a page with link pairs shows link markers");
 }
 
-// Whether a start tag may hold more than k_most_tag_attributes named attributes:
-// every one but the first follows a blank or a quote, so such a tag has more of
-// those than that before its ">". Quoted values may hold ">", so this may miss
-// one now and then; the check below holds for crowded tags too, only its
-// yardstick is then no longer libxml2 reading the page as it stands.
-bool may_have_crowded_tag(std::string_view html) {
-  // Counted from the first "<" after each ">", which counts most for every "<" up to the next ">".
-  bool open = false;
-  std::size_t separators = 0;
-  for (const char c : html) {
-    if (c == '>') {
-      open = false;
-      separators = 0;
-    } else if (c == '<') {
-      open = true;
-    } else if (open && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'') &&
-               ++separators > k_most_tag_attributes) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -79,14 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(strip_unicode_space(pair.text) == pair.text, "a link text is trimmed");
   }
   if (markers_can_be_read(html, page.links)) check_markers(page);
-  // Blanking the unread attributes of every tag reads the page as libxml2
-  // reads it when only crowded tags, which no ordinary page has, are blanked.
-  if (!may_have_crowded_tag(html)) {
-    const PageText as_read = extract_text(html, kBase, {}, UnreadAttributes::Scope::crowded_tags);
-    require(page.text == as_read.text && page.links == as_read.links,
-            "every tag blanked reads as only crowded tags blanked");
-  }
-
   const std::string formatted = format_text(page.text, kWidth);
   require(is_utf8(formatted), "the wrapped text is UTF-8");
   std::size_t start = 0;

@@ -401,16 +401,14 @@ std::size_t most_link_pairs(std::string_view html) {
 
 }  // namespace
 
-PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop,
-                      UnreadAttributes::Scope scope) {
-  return extract_text_owned(std::string(html), base_url, std::move(stop), scope);
+PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop) {
+  Extractor extractor(base_url, most_link_pairs(html), html.size(), stop);
+  if (read_html(html, extractor, stop) == ReadEnd::stopped) throw ExtractionStopped();
+  return extractor.finish();
 }
 
-PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop,
-                            UnreadAttributes::Scope scope) {
-  Extractor extractor(base_url, most_link_pairs(html), html.size(), stop);
-  if (read_html(std::move(html), extractor, stop, scope) == ReadEnd::stopped) throw ExtractionStopped();
-  return extractor.finish();
+PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop) {
+  return extract_text(std::string_view(html), base_url, std::move(stop));
 }
 
 std::string collapse_blank_lines(std::string_view text) {

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "core/logic/link_pair.h"
-#include "core/logic/unread_attributes.h"
 
 namespace velmora {
 
@@ -32,20 +31,15 @@ struct ExtractionStopped : std::runtime_error {
 // Text nodes are trimmed and joined by line feeds, and runs of blank lines
 // inside one node are collapsed. Throws ExtractionStopped soon after `stop` is
 // requested, from any thread. Never recurses, so any depth of nesting is safe.
-// `scope` names the start tags whose unread attributes are blanked before the
-// parser reads them; the text and links are the same whichever it is.
-PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop = {},
-                      UnreadAttributes::Scope scope = UnreadAttributes::product_scope());
+PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop = {});
 
 // The same for a page the caller gives up: it is read where it lies, without a
 // copy, and freed once read.
-PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop = {},
-                            UnreadAttributes::Scope scope = UnreadAttributes::product_scope());
+PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop = {});
 template <class Html>
   requires std::same_as<Html, std::string>
-PageText extract_text(Html&& html, std::string_view base_url, std::stop_token stop = {},
-                      UnreadAttributes::Scope scope = UnreadAttributes::product_scope()) {
-  return extract_text_owned(std::move(html), base_url, std::move(stop), scope);
+PageText extract_text(Html&& html, std::string_view base_url, std::stop_token stop = {}) {
+  return extract_text_owned(std::move(html), base_url, std::move(stop));
 }
 
 // Replaces each line feed, run of white space holding further line feeds, and

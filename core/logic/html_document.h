@@ -6,20 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/logic/unread_attributes.h"
 
 namespace velmora {
-
-// Rewrites the page so that libxml2 reads the characters that HTML readers
-// give: NUL becomes U+FFFD; a leading byte-order mark stays as U+FEFF text;
-// numeric character references 128..159 name their windows-1252 characters,
-// while 0, surrogates and values beyond U+10FFFF give U+FFFD; and the named
-// references HTML reads without ";" (&nbsp, &amp, &copy ...), or only in upper
-// case (&AMP;), are read where no letter, digit, ".", "-" follows.
-std::string prepare_html_input(std::string_view html);
-
-// Whether prepare_html_input would change anything.
-bool needs_preparation(std::string_view html);
 
 // What read_html reports, on the thread that called read_html. Events are
 // balanced: every start_element is followed by its end_element, children in
@@ -47,15 +35,15 @@ enum class ReadEnd { complete, stopped };
 
 // Parses valid UTF-8 HTML leniently: malformed markup is repaired, any nesting
 // depth is kept, nothing is printed, nothing is fetched, and the encoding a
-// page names for itself is ignored. A start tag takes time in proportion to
-// its length, however many attributes it has. Gives up and returns
+// page names for itself is ignored. The markup is read the same whichever
+// version of libxml2 builds the elements: the page is split into tokens here
+// (html_tokenizer.h, html_references.h) and libxml2 is handed each token in a
+// form every version reads alike, so a start tag takes time in proportion to
+// its length however many attributes it has. Script and style content comes
+// as text without passing through libxml2. Gives up and returns
 // ReadEnd::stopped soon after `stop` is requested. Empty input reports nothing.
-// The page is read where it lies, without a copy of its own: it is rewritten
-// in place (the preparation above; attributes nobody reads are blanked, in the
-// start tags that `scope` names), and freed on return. Throws
-// std::length_error for a page too large for libxml2 (2 GiB or more),
-// std::bad_alloc when libxml2 runs out of memory, and what the handler throws.
-ReadEnd read_html(std::string html, HtmlHandler& handler, std::stop_token stop = {},
-                  UnreadAttributes::Scope scope = UnreadAttributes::product_scope());
+// Throws std::bad_alloc when libxml2 runs out of memory, and what the handler
+// throws.
+ReadEnd read_html(std::string_view html, HtmlHandler& handler, std::stop_token stop = {});
 
 }  // namespace velmora

@@ -319,34 +319,6 @@ TEST(ExtractText, FixturePagesMatchExactly) {
   }
 }
 
-// Blanking the unread attributes of every tag, as the browser does with the
-// libxml2 whose tokenizer the walk follows, must read each page as libxml2
-// reads it with only crowded tags blanked: the saved pages, and markup made to
-// lead a walk over tags astray.
-TEST(ExtractText, EveryTagBlankedReadsAsOnlyCrowdedTagsBlanked) {
-  std::vector<std::pair<std::string, std::string>> pages = {
-      {"attributes", "<a title='x>y' HREF = \"/a?b=1\" class=c href=/no alt=\"A\" ALT=b>t</a>"
-                     "<img data-x=1 alt='has \"quotes\" and >' alt=two><a href>e</a><a href= >f</a>"},
-      {"bogus ones", "<a \"q\"=1 'r' =x href=/y <b>z</a><a =x href=/w/>v</a><p/x=1 / y>p</p>"},
-      {"script ends", "<b><script></b><a class=c href=/1>s</a></script><a class=c href=/2>t</a>"
-                      "<script></x></y><a class=c href=/3>u</a><style></style x><a rel=r href=/4>w</a>"},
-      {"tokens", "<!-- <a href=/c> --><?pi <a href=/d>?><!DOCTYPE html><a c href=/e>d</a>"
-                 "</p <a href=/f>><a\thref=/g\nalt=h\rtitle=i>g</a><a href=\"/unended"},
-      {"references", "<a title=&quot; href=&amp;x&nbsp&copy alt=&#128;>r</a><img alt=\"&AMP;&#0;\">"},
-  };
-  for (const auto& name : test::fixture_names()) {
-    const test::PageFixture fixture = test::load_fixture(name);
-    pages.emplace_back(name, decode_utf8_replace(fixture.html));
-  }
-  for (const auto& [what, html] : pages) {
-    SCOPED_TRACE(what);
-    const PageText every = extract_text(html, k_base, {}, UnreadAttributes::Scope::every_tag);
-    const PageText crowded = extract_text(html, k_base, {}, UnreadAttributes::Scope::crowded_tags);
-    EXPECT_EQ(every.text, crowded.text);
-    EXPECT_EQ(every.links, crowded.links);
-  }
-}
-
 // Each page load extracts on its own thread, so extractions overlap.
 TEST(ExtractText, ExtractionsOnSeveralThreadsAtOnce) {
   std::vector<test::PageFixture> fixtures;

@@ -131,19 +131,32 @@ TEST(ReadHtml, CrowdedTagsAfterEndTagsInScripts) {
   }
 }
 
-TEST(PrepareHtmlInput, RewritesOnlyWhatLibxml2ReadsDifferently) {
+// Characters and references read the same whichever libxml2 builds the elements.
+TEST(ReadHtml, ReadsReferencesAndCharactersAlike) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain", "plain"},
       {std::string("a\0b", 3), "a\uFFFDb"},
-      {"\uFEFFx", "&#xFEFF;x"},
-      {"&#150;&#0;&amp;&nbsp x", "&#x2013;&#xFFFD;&amp;&#xA0; x"},
-      {"&copy2020", "&copy2020"},
+      {"\uFEFFx", "\uFEFFx"},
+      {"&#150;&#0;&amp;&nbsp x", "\u2013\uFFFD&\u00A0 x"},
+      {"&copy2020 &copy; &notin; &NotEqual; &AMP; &amp.x &#65 &#; &#x41;", "&copy2020 \u00A9 \u2209 &NotEqual; & &amp.x A  A"},
+      {"a\r\nb\x01" "c&#1;d", "a\r\nbcd"},
+      {"x < y > z &lt;p&gt;", "x < y > z <p>"},
   };
-  for (const auto& [html, prepared] : cases) {
+  for (const auto& [html, text] : cases) {
     SCOPED_TRACE(html);
-    EXPECT_EQ(prepare_html_input(html), prepared);
-    EXPECT_EQ(needs_preparation(html), html != prepared);
+    EXPECT_EQ(read("<p>" + html + "</p>"), (Events{"<html>", "<body>", "<p>", text, "</>", "</>", "</>"}));
   }
+}
+
+// Content some versions read as raw text, markup others read as elements:
+// each is read one way.
+TEST(ReadHtml, ReadsTheSameMarkupWhateverTheVersion) {
+  EXPECT_EQ(read("<body><script>a</b>c<!--<script>x</script>y-->z</script>w"),
+            (Events{"<html>", "<body>", "<script>", "a</b>c<!--<script>x", "</>", "y-->zw", "</>",
+                    "</>"}));
+  EXPECT_EQ(read("<body><xmp>a &amp; b</xmp><iframe>&lt;i&gt;</iframe>"),
+            (Events{"<html>", "<body>", "<xmp>", "a & b", "</>", "<iframe>", "<i>", "</>", "</>", "</>"}));
+  EXPECT_EQ(read("text<p>x"), (Events{"<html>", "<body>", "<p>", "text", "</>", "<p>", "x", "</>", "</>", "</>"}));
 }
 
 }  // namespace
