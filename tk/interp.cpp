@@ -3,6 +3,7 @@
 
 #include <tk.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "tk/process_exit.h"
@@ -62,7 +63,7 @@ Obj report_background_error(Interp& interp, std::span<Tcl_Obj* const> args) {
   return {};
 }
 
-void exit_handler(ClientData data) { exit_process(static_cast<int>(reinterpret_cast<intptr_t>(data))); }
+void exit_handler(ClientData data) { exit_process(static_cast<int>(reinterpret_cast<std::intptr_t>(data))); }
 
 }  // namespace
 

@@ -86,6 +86,11 @@ class Reader final : public HtmlTokenSink {
     // silently come out empty. The markup is UTF-8 and names no encoding.
     htmlCtxtUseOptions(m_ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                    HTML_PARSE_NONET | XML_PARSE_HUGE | HTML_PARSE_IGNORE_ENC);
+    // libxml2 holds back the first few bytes of a document until it has seen
+    // enough to tell the encoding; a comment first lets every tag after it be
+    // read as soon as it is pushed.
+    m_markup = "<!---->";
+    push();
     tokenize_html(m_html, *this, [this] { return going(); });
     if (going()) push(true);
     if (m_error) std::rethrow_exception(m_error);
