@@ -2,6 +2,7 @@
 #include "core/logic/html_document.h"
 
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 
 #include <stdexcept>
 #include <stop_token>
@@ -157,6 +158,85 @@ TEST(ReadHtml, ReadsTheSameMarkupWhateverTheVersion) {
   EXPECT_EQ(read("<body><xmp>a &amp; b</xmp><iframe>&lt;i&gt;</iframe>"),
             (Events{"<html>", "<body>", "<xmp>", "a & b", "</>", "<iframe>", "<i>", "</>", "</>", "</>"}));
   EXPECT_EQ(read("text<p>x"), (Events{"<html>", "<body>", "<p>", "text", "</>", "<p>", "x", "</>", "</>", "</>"}));
+}
+
+// libxml2 reading a page by itself, unchanged, with every attribute: the events
+// as a Recorder writes them, with only the first href and alt of each tag.
+Events read_by_libxml2_alone(const std::string& html) {
+  struct State {
+    Events events;
+    std::string text;
+    bool pending = false;
+    int depth = 0;
+    void flush() {
+      if (pending && !text.empty()) events.push_back(text);
+      pending = false;
+      text.clear();
+    }
+  } state;
+  xmlSAXHandler sax{};
+  sax.startElement = [](void* ctx, const xmlChar* name, const xmlChar** attributes) {
+    auto& s = *static_cast<State*>(static_cast<htmlParserCtxtPtr>(ctx)->_private);
+    s.flush();
+    std::string event = "<" + std::string(reinterpret_cast<const char*>(name));
+    bool href = false, alt = false;
+    for (; attributes != nullptr && attributes[0] != nullptr; attributes += 2) {
+      const std::string attribute = reinterpret_cast<const char*>(attributes[0]);
+      bool& seen = attribute == "href" ? href : alt;
+      if ((attribute != "href" && attribute != "alt") || seen) continue;
+      seen = true;
+      event += " " + attribute;
+      if (attributes[1] != nullptr) event += "=" + std::string(reinterpret_cast<const char*>(attributes[1]));
+    }
+    s.events.push_back(event + ">");
+    ++s.depth;
+  };
+  sax.endElement = [](void* ctx, const xmlChar*) {
+    auto& s = *static_cast<State*>(static_cast<htmlParserCtxtPtr>(ctx)->_private);
+    s.flush();
+    s.events.push_back("</>");
+    --s.depth;
+  };
+  sax.characters = [](void* ctx, const xmlChar* text, int length) {
+    auto& s = *static_cast<State*>(static_cast<htmlParserCtxtPtr>(ctx)->_private);
+    if (s.depth == 0) return;
+    s.pending = true;
+    s.text.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+  };
+  sax.cdataBlock = sax.characters;
+  sax.comment = [](void* ctx, const xmlChar*) { static_cast<State*>(static_cast<htmlParserCtxtPtr>(ctx)->_private)->flush(); };
+  sax.serror = [](void*, auto*) {};
+  sax.initialized = XML_SAX2_MAGIC;
+  htmlParserCtxtPtr ctxt = htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
+  ctxt->_private = &state;
+  htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  htmlParseChunk(ctxt, html.data(), static_cast<int>(html.size()), 1);
+  htmlFreeParserCtxt(ctxt);
+  state.flush();
+  return state.events;
+}
+
+// Markup written plainly is read by libxml2 alone, whatever its version, as the
+// browser reads it: the attributes it leaves out, the references it reads
+// itself and the script content it hands on change nothing.
+TEST(ReadHtml, PlainMarkupReadsAsLibxml2ReadsItUnchanged) {
+  const std::string crowded = crowd(300);
+  const std::vector<std::string> pages = {
+      "<!DOCTYPE html><html lang=en><head><meta charset=utf-8><title>T &amp; t</title>"
+      "<style>p > a { color: red }</style><script>if (a < b && c) document.write('<p>x</p>');</script>"
+      "</head><body class='b'>\n<div id=\"d\" data-x='1>2'><p>Caf\u00E9 &eacute;t&eacute; &#8212; &#x2603;</p>"
+      "<a class=c href=\"/a?b=1&amp;c=2\" title=\"t\" alt=\"q\">link</a> <img src=i.png alt=\"A &lt;b&gt;\">"
+      "<ul><li>one<li>two</ul><table><tr><td>c<td>d</table><!-- note --><pre>\n  kept  </pre></div></body></html>",
+      "<body><a" + crowded + " href=/x" + crowded + ">crowded</a><p>after</p></body>",
+      "<html><body><p>a<b>b<i>c</p>d</body></html>",
+  };
+  for (const auto& html : pages) {
+    SCOPED_TRACE(html.substr(0, 60));
+    Recorder recorder;
+    recorder.with_attributes = true;
+    ASSERT_EQ(read_html(html, recorder), ReadEnd::complete);
+    EXPECT_EQ(recorder.events, read_by_libxml2_alone(html));
+  }
 }
 
 }  // namespace
