@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -34,11 +35,39 @@ void init_libxml_once() {
 // Markup is handed to libxml2 in pieces of about this size at most.
 constexpr std::size_t kMostMarkupAtOnce = std::size_t{64} << 10;
 
-// Elements whose content some versions of libxml2 read as text to their end
-// tag, tags and references included, where others read it as markup. Their
-// text is handed on here, so that no version reads it as more than text.
-bool content_read_raw_by_some(std::string_view name) {
-  return name == "iframe" || name == "xmp" || name == "noembed" || name == "noframes" || name == "plaintext";
+// Elements that versions of libxml2 read differently: the content of the first
+// seven some read as text up to their end tag, tags and references included,
+// where others read markup in it; the last six some read as empty, where others
+// read what follows as their content. They are handed to libxml2 under a name
+// of their own, which every version reads as an element it does not know, one
+// that holds markup, and reported under their own name; a page's own element
+// of such a name gets the prefix once more.
+constexpr std::string_view kRenamed = "v-";
+bool read_differently(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "title", "textarea", "iframe", "xmp", "noembed", "noframes", "plaintext",
+      "bgsound", "embed", "keygen", "source", "track", "wbr"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// Writes an element's name, lower case, as libxml2 is to read it; true for a
+// name read differently.
+bool append_element_name(std::string& out, std::string_view written) {
+  const std::size_t at = out.size();
+  for (char c : written) out += ascii::to_lower(c);
+  const std::string_view name = std::string_view(out).substr(at);
+  if (name.starts_with(kRenamed)) {
+    out.insert(at, kRenamed);
+    return false;
+  }
+  if (!read_differently(name)) return false;
+  out.insert(at, kRenamed);
+  return true;
+}
+
+// The name an element of libxml2's was written with.
+std::string_view reported_name(std::string_view name) {
+  return name.starts_with(kRenamed) ? name.substr(kRenamed.size()) : name;
 }
 
 // How far an end tag reaches: it closes an element only where no element of a
@@ -55,10 +84,6 @@ int end_rank(std::string_view name) {
 
 bool ascii_blanks(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
-
-void append_lower(std::string& out, std::string_view name) {
-  for (char c : name) out += ascii::to_lower(c);
 }
 
 // Splits the page into tokens and hands libxml2's push parser each one in a
@@ -110,42 +135,75 @@ class Reader final : public HtmlTokenSink {
       push();
       m_text_placed = true;
       m_run_blank = true;
-      m_direct = !m_open.empty() && content_read_raw_by_some(m_open.back());
     }
-    if (m_direct) {
-      std::string content;
-      append_text(m_html, begin, begin + raw.size(), Written::plain, content);
-      add_text(Pending::text, content);
+    if (raw == "<" && m_run_blank && (m_open.empty() || m_open.back() == "html" || m_open.back() == "head")) {
+      // A "<" that starts no markup is text where it stands, and opens no
+      // paragraph; outside every element it is no text at all.
+      push();
+      add_text(Pending::text, raw);
       return;
     }
-    if (m_run_blank && !ascii_blanks(raw)) {
+    const std::size_t at = m_markup.size();
+    append_text(m_html, begin, begin + raw.size(), Written::markup, m_markup);
+    if (m_run_blank && !ascii_blanks(std::string_view(m_markup).substr(at))) {
       m_run_blank = false;
+      m_started = true;
       // Text where only head elements may stand opens a paragraph, as HTML
       // readers have long done and some versions of libxml2 no longer do.
-      if (m_open.empty() || m_open.back() == "html" || m_open.back() == "head") m_markup += "<p>";
+      if (m_open.empty() || m_open.back() == "html" || m_open.back() == "head") m_markup.insert(at, "<p>");
     }
-    append_text(m_html, begin, begin + raw.size(), Written::markup, m_markup);
     push_when_large();
   }
 
   void start_tag(const StartTag& tag) override {
     if (!going()) return;
+    note_misplaced(tag.name);
+    m_started = true;
     m_text_placed = false;
+    const std::string lower = ascii::to_lower(tag.name);
+    if (read_differently(lower)) {
+      // The element by its own name first, closed at once, for what its start
+      // does to the elements around it (a title opens the head, an xmp closes
+      // a paragraph); the renamed one then stands where it would. The events
+      // of the first are not reported.
+      push();
+      m_shadow_name = lower;
+      m_markup += "<" + lower + "/>";
+      push();
+      m_shadow_name.clear();
+    }
     m_markup += '<';
-    append_lower(m_markup, tag.name);
+    append_element_name(m_markup, tag.name);
     write_attribute("href", tag.href);
     write_attribute("alt", tag.alt);
-    m_markup += tag.self_closing ? "/>" : ">";
+    // "/>" closes an element at once, but never html, head or body, which
+    // versions of libxml2 would close differently.
+    const bool frame = lower == "html" || lower == "head" || lower == "body";
+    m_markup += tag.self_closing && !frame ? "/>" : ">";
     push_when_large();
   }
 
   void end_tag(std::string_view name) override {
     if (!going()) return;
+    // Before anything is open an end tag closes nothing, and some versions of
+    // libxml2 read no more of a document that starts with one.
+    if (!m_started) return;
     m_text_placed = false;
-    m_markup += "</";
-    append_lower(m_markup, name);
-    m_markup += '>';
-    push_when_large();
+    const std::string lower = ascii::to_lower(name);
+    if (m_misplaced > 0 && (lower == "html" || lower == "body" || lower == "head")) {
+      // It ends one that was left out, and closes nothing.
+      --m_misplaced;
+      return;
+    }
+    if (lower == "html") {
+      // What follows the end of html is read on, as in a document of its own,
+      // where some versions of libxml2 read no further: everything in html is
+      // closed, and html stays open.
+      push();
+      for (std::size_t i = m_open.size(); i-- > 1;) write_end_tag(m_open[i]);
+      return;
+    }
+    write_end_tag(name);
   }
 
   void markup() override {
@@ -164,6 +222,10 @@ class Reader final : public HtmlTokenSink {
   bool closes_open_element(std::string_view name) override {
     if (!going()) return false;
     push();
+    if (m_misplaced > 0 && (name == "html" || name == "body" || name == "head")) {
+      --m_misplaced;
+      return false;
+    }
     const int rank = end_rank(name);
     // The script or style element itself stands last.
     for (std::size_t i = m_open.size(); i-- > 0;) {
@@ -228,6 +290,25 @@ class Reader final : public HtmlTokenSink {
     return true;
   }
 
+  // A start tag of html, head or body where it cannot stand is left out, and
+  // so is one end tag of those three for each.
+  void note_misplaced(std::string_view name) {
+    const std::string lower = ascii::to_lower(name);
+    if (lower != "html" && lower != "head" && lower != "body") return;
+    push();
+    const bool misplaced = lower == "html"   ? !m_open.empty()
+                           : lower == "head" ? m_open.size() != 1
+                                             : std::find(m_open.begin(), m_open.end(), "body") != m_open.end();
+    if (misplaced) ++m_misplaced;
+  }
+
+  void write_end_tag(std::string_view name) {
+    m_markup += "</";
+    append_element_name(m_markup, name);
+    m_markup += '>';
+    push_when_large();
+  }
+
   void write_attribute(std::string_view name, const TagAttribute& attribute) {
     if (!attribute.present) return;
     m_markup += ' ';
@@ -251,12 +332,23 @@ class Reader final : public HtmlTokenSink {
   }
 
   void start_element(const xmlChar* name, const xmlChar** attributes) {
+    // Implied elements may come before the one closed at once.
+    if (!m_shadow_name.empty() && m_shadow_name == reinterpret_cast<const char*>(name)) {
+      m_shadow_name.clear();
+      m_in_shadow = true;
+      return;
+    }
     flush();
-    m_handler.start_element(reinterpret_cast<const char*>(name), reinterpret_cast<const char* const*>(attributes));
-    m_open.emplace_back(reinterpret_cast<const char*>(name));
+    const std::string_view reported = reported_name(reinterpret_cast<const char*>(name));
+    m_handler.start_element(reported, reinterpret_cast<const char* const*>(attributes));
+    m_open.emplace_back(reported);
   }
 
   void end_element() {
+    if (m_in_shadow) {
+      m_in_shadow = false;
+      return;
+    }
     if (m_open.empty()) return;
     flush();
     m_open.pop_back();
@@ -288,12 +380,15 @@ class Reader final : public HtmlTokenSink {
 
   // The tokens' side.
   std::string m_markup;      // written, not yet pushed
+  std::size_t m_misplaced = 0;  // html, head and body start tags left out
+  bool m_started = false;    // whether a start tag or text not blank has been written
   bool m_text_placed = false;  // whether the run of text going on has been placed
   bool m_run_blank = false;    // whether it has been blanks alone so far
-  bool m_direct = false;       // whether it is handed on here rather than to libxml2
 
   // libxml2's side.
   std::vector<std::string> m_open;  // the elements open, outermost first
+  std::string m_shadow_name;        // an element closed at once, whose events are not reported
+  bool m_in_shadow = false;
   Pending m_pending = Pending::none;
   bool m_wanted = false;
   std::string m_buffer;  // the text node being read

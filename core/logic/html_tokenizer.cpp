@@ -36,12 +36,12 @@ bool html_name_start(unsigned char c) { return (kClasses[c] & kNameStart) != 0; 
 bool html_name_char(unsigned char c) { return (kClasses[c] & kName) != 0; }
 
 // XML's name characters beyond ASCII, which document type and processing
-// instruction names are read with.
+// instruction names are read with: those of the Basic Multilingual Plane.
 bool xml_name_start(char32_t c) {
   return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
          (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
          (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
-         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
 }
 bool xml_name_char(char32_t c) {
   return xml_name_start(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
