@@ -168,6 +168,26 @@ TEST(ExtractText, RubyAndTemplateStringsGiveNoText) {
   });
 }
 
+// Markup that versions of libxml2 read apart reads one way, the way the browser
+// has always read it, on any version.
+TEST(ExtractText, MarkupVersionsReadApart) {
+  expect_cases({
+      {"an end tag first", "</v>i", "i", {}},
+      {"after the end of html", "<p>x</html>y<b>z</html>w", "x\ny\nz\nw", {}},
+      {"html, head and body out of place", "w<html></html>l<html/>x", "wlx", {}},
+      {"tags in a title", "<title>a <b>x</b></title><p>c", "a\nx\nc", {}},
+      {"tags in a text area", "<textarea>q  <i>z</i></textarea>", "q\nz", {}},
+      {"markup in elements some read as raw text",
+       "<p>a<xmp>b &amp; <i>c</i></xmp><noframes><b>f</b></noframes><noembed>e</noembed><plaintext><b>p</b>",
+       "a\nb &\nc\nf\ne\np", {}},
+      {"elements some read as empty", "<a href=e><embed><a href=f>a</a>", "[LINK:a]",
+       {{"a", "http://host/dir/e"}, {"a", "http://host/dir/f"}}},
+      {"sources", "<picture><source srcset=s><img alt=two></picture>", "[IMG: two]", {}},
+      {"a script's content", "<script></b>c<!--<script>x</script>y-->z</script>w", "y-->zw", {}},
+      {"line ends", "<p>a\r\nb\rc</p>", "a\r\nb\rc", {}},
+  });
+}
+
 TEST(ExtractText, CharacterFixes) {
   const std::string nul = std::string("<p>a") + '\0' + "b</p><p>after</p>";
   expect_cases({
