@@ -120,12 +120,9 @@ void Interp::delete_command(const std::string& name) { Tcl_DeleteCommand(m_inter
 void Interp::after(int ms, std::function<void()> fn, std::string_view hint) {
   auto name = std::make_shared<std::string>();
   *name = add_command(hint, CommandFn([this, name, fn = std::move(fn)](std::span<Tcl_Obj* const>) {
-    // Deleted after the body, whatever happens in it, as one-shot timers are.
-    struct Cleanup {
-      Interp* self;
-      std::string command;
-      ~Cleanup() { self->delete_command(command); }
-    } cleanup{this, *name};
+    // A one-shot timer's command goes before its body runs, so that it is gone
+    // whatever the body does; the trampoline keeps the body alive until it returns.
+    delete_command(*name);
     fn();
     return Obj();
   }));
