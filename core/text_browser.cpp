@@ -47,6 +47,9 @@ TextBrowser::TextBrowser(tk::Interp& interp, BrowserOptions options)
       m_search_windows(interp),
       m_device_windows(interp),
       m_about_windows(interp) {
+  // Applying the theme ends with `update`, which runs pending events; the main
+  // window's bindings and the menus reach every part, so it waits until all exist.
+  m_appearance.apply_theme();
   m_window.root().bind("<F11>", m_commands.add("fullscreen", [this] { m_appearance.toggle_fullscreen(); }));
   m_window.root().bind("<Escape>", m_commands.add("exit_fullscreen", [this] { m_appearance.exit_fullscreen(); }));
   m_commands.after(100, [this] { check_queue(); }, "check_queue");

@@ -6,9 +6,7 @@ namespace velmora {
 Appearance::Appearance(tk::Interp& interp, const tk::Widget& root, const tk::Widget& content_view,
                        tk::NamedFont& font, AskColor ask_color)
     : m_interp(interp), m_root(root), m_view(content_view), m_font(font), m_ask_color(std::move(ask_color)),
-      m_font_size(font.size()) {
-  apply_theme();
-}
+      m_font_size(font.size()) {}
 
 void Appearance::apply_theme() {
   m_view.configure("-bg", m_bg_color, "-fg", m_fg_color, "-font", m_font.name());

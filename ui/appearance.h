@@ -11,8 +11,9 @@
 namespace velmora {
 
 // Restyles the content view (and its "link" tag) and resizes the shared font
-// that the address bar, the view and the link runs use. Applies the theme once
-// when built. Interface thread only.
+// that the address bar, the view and the link runs use. Its owner applies the
+// theme once, when everything that the toolkit's pending events reach exists.
+// Interface thread only.
 class Appearance {
  public:
   Appearance(tk::Interp& interp, const tk::Widget& root, const tk::Widget& content_view, tk::NamedFont& font,
