@@ -69,12 +69,6 @@ void PageView::show_message(const std::string& text) {
   m_view.call("insert", "end", text);
 }
 
-void PageView::insert_link(const std::string& link_text, const std::string& link_url) {
-  const std::string tag = link_tag(m_links.size());
-  m_links[tag] = link_url;
-  m_view.call("insert", "end", link_text, tk::make_list("link", tag));
-}
-
 void PageView::show_tooltip(int x_root, int y_root, const std::string& url) {
   // A tooltip still open would otherwise be left on the screen for good.
   hide_tooltip();

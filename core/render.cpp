@@ -6,15 +6,10 @@ namespace velmora {
 
 void TextBrowser::update_content(const PageContent& content) {
   queue().post_status("Displaying Webpage Data...");
-  // Prepared by the load worker as a rule; a page handed over otherwise is prepared here.
-  std::optional<PreparedPage> prepared_here;
-  const PreparedPage& page =
-      content.prepared ? *content.prepared
-                       : prepared_here.emplace(prepare_page(content.formatted_text, content.link_data));
-  m_page_view.show_page(page.view, content.link_data);
+  m_page_view.show_page(content.prepared.view, content.link_data);
   m_navigation.record_shown(content.url);
   m_window.show_address(content.url);
-  queue().post_status(status_line(content.fetch_time, page.stats));
+  queue().post_status(status_line(content.fetch_time, content.prepared.stats));
 }
 
 }  // namespace velmora

@@ -22,7 +22,6 @@ bool page_shown(BrowserSession& session) {
 // the event loop until it is shown and the view has settled.
 Millis render(BrowserSession& session, const LinkHeavyPage& page) {
   PageContent content{page.formatted, page.links, "https://news.example.org/", 0.25};
-  content.prepared = prepare_page(content.formatted_text, content.link_data);
   session.browser->queue().put(std::move(content));
   return pump_measuring_stall([&] { return page_shown(session); }, std::chrono::milliseconds(50));
 }

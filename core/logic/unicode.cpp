@@ -190,14 +190,6 @@ char32_t next_code_point(std::string_view utf8, std::size_t& i) {
   return seq.valid ? decode_valid(p, seq.length) : char32_t{0xFFFD};
 }
 
-std::u32string to_u32(std::string_view utf8) {
-  std::u32string out;
-  out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) out.push_back(next_code_point(utf8, i));
-  return out;
-}
-
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -316,9 +308,5 @@ LinesAndWords count_lines_and_words(std::string_view utf8) {
   if (open) ++counts.lines;
   return counts;
 }
-
-std::size_t count_words(std::string_view utf8) { return count_lines_and_words(utf8).words; }
-
-std::size_t count_lines(std::string_view utf8) { return count_lines_and_words(utf8).lines; }
 
 }  // namespace velmora
