@@ -10,10 +10,10 @@ namespace velmora {
 
 namespace {
 
-constexpr std::string_view k_link_tag_prefix = "link-";
+constexpr std::string_view kLinkTagPrefix = "link-";
 
 // The per-link tag of the run recorded as the link table's n-th entry.
-std::string link_tag(std::size_t n) { return std::string(k_link_tag_prefix) + std::to_string(n); }
+std::string link_tag(std::size_t n) { return std::string(kLinkTagPrefix) + std::to_string(n); }
 
 // "line.column", the form of a text index that Tk resolves without arithmetic.
 tk::Obj index_obj(ViewIndex at) { return tk::to_obj(std::to_string(at.line) + "." + std::to_string(at.column)); }
@@ -97,7 +97,7 @@ void PageView::on_link_leave() { m_view.configure("-cursor", "arrow"); }
 std::string PageView::link_tag_under_pointer() {
   for (const tk::Obj& name : m_interp.list_elements(m_view.call("tag", "names", "current"))) {
     std::string tag = tk::to_utf8(name);
-    if (tag.starts_with(k_link_tag_prefix)) return tag;
+    if (tag.starts_with(kLinkTagPrefix)) return tag;
   }
   return {};
 }
