@@ -57,10 +57,9 @@ bool is_scheme_char(char c) {
 }
 
 void append_escape(std::string& out, unsigned char byte) {
-  static constexpr char k_hex[] = "0123456789ABCDEF";
   out += '%';
-  out += k_hex[byte >> 4];
-  out += k_hex[byte & 0x0F];
+  out += ascii::upper_hex_digit(byte >> 4u);
+  out += ascii::upper_hex_digit(byte);
 }
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
@@ -84,10 +83,9 @@ std::string quoted(std::string_view text) {
       out += '\\';
       out += c;
     } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      static constexpr char k_hex[] = "0123456789abcdef";
       out += "\\x";
-      out += k_hex[static_cast<unsigned char>(c) >> 4];
-      out += k_hex[c & 0x0F];
+      out += ascii::lower_hex_digit(static_cast<unsigned char>(c) >> 4u);
+      out += ascii::lower_hex_digit(static_cast<unsigned char>(c));
     } else {
       out += c;
     }
