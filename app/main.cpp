@@ -1,7 +1,5 @@
 // Program start-up: the root window with its canvas and picture, the browser
 // object on it, the window's size and place, and the event loop.
-#include <tk.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -36,7 +34,7 @@ void run_browser() {
   tcl.call("label", ".empty_label", "-text", "");
   tcl.call("pack", ".empty_label");
 
-  Tk_MainLoop();
+  velmora::tk::run_event_loop();
   interp.release();  // see exit_process: nothing is torn down under live workers
 }
 

@@ -11,7 +11,7 @@
 
 namespace velmora::bench {
 
-inline constexpr const char* k_base_url = "http://host/dir/page.html";
+inline constexpr const char* kBaseUrl = "http://host/dir/page.html";
 
 struct RawPage {
   std::string name;

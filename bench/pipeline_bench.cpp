@@ -37,7 +37,7 @@ const std::vector<Stages>& folder_stages() {
       Stages s;
       s.raw_bytes = raw.bytes.size();
       s.html = decode_utf8_replace(raw.bytes);
-      s.page = extract_text(s.html, k_base_url);
+      s.page = extract_text(s.html, kBaseUrl);
       s.formatted = format_text(s.page.text, 80);
       out.push_back(std::move(s));
     }
@@ -84,7 +84,7 @@ void folder_bare_parse(benchmark::State& state) {
 BENCHMARK(folder_bare_parse)->Unit(benchmark::kMillisecond);
 
 void folder_extract(benchmark::State& state) {
-  over_folder(state, [](const Stages& page) { benchmark::DoNotOptimize(extract_text(page.html, k_base_url)); });
+  over_folder(state, [](const Stages& page) { benchmark::DoNotOptimize(extract_text(page.html, kBaseUrl)); });
 }
 BENCHMARK(folder_extract)->Unit(benchmark::kMillisecond);
 
@@ -124,13 +124,13 @@ void large_bare_parse(benchmark::State& state) { over_large_page(state, bare_par
 BENCHMARK(large_bare_parse)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 void large_extract(benchmark::State& state) {
-  over_large_page(state, [](const std::string& html) { benchmark::DoNotOptimize(extract_text(html, k_base_url)); });
+  over_large_page(state, [](const std::string& html) { benchmark::DoNotOptimize(extract_text(html, kBaseUrl)); });
 }
 BENCHMARK(large_extract)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 void large_pipeline(benchmark::State& state) {
   over_large_page(state, [](const std::string& html) {
-    const PageText page = extract_text(decode_utf8_replace(html), k_base_url);
+    const PageText page = extract_text(decode_utf8_replace(html), kBaseUrl);
     const std::string formatted = format_text(page.text, 80);
     benchmark::DoNotOptimize(plan_runs(split_parts(formatted), page.links));
   });
@@ -150,7 +150,7 @@ void link_page_bare_parse(benchmark::State& state) {
 BENCHMARK(link_page_bare_parse)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void link_page_extract(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(extract_text(links_50mb(), k_base_url));
+  for (auto _ : state) benchmark::DoNotOptimize(extract_text(links_50mb(), kBaseUrl));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * links_50mb().size()));
 }
 BENCHMARK(link_page_extract)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -165,7 +165,7 @@ void stop_after_limit(benchmark::State& state, const std::string& html, bool may
     MessageQueue queue;
     const auto start = std::chrono::steady_clock::now();
     try {
-      parse_page(queue, html, k_base_url, limit);
+      parse_page(queue, html, kBaseUrl, limit);
       if (!may_finish) state.SkipWithError("the page was extracted within the limit");
     } catch (const ParseTimeout&) {
     }
@@ -207,7 +207,7 @@ const std::string& giant_tag(std::int64_t megabytes) {
 
 void giant_tag_extract(benchmark::State& state) {
   const std::string& html = giant_tag(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(extract_text(html, k_base_url));
+  for (auto _ : state) benchmark::DoNotOptimize(extract_text(html, kBaseUrl));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size()));
 }
 BENCHMARK(giant_tag_extract)->Arg(2)->Arg(64)->Unit(benchmark::kMillisecond);

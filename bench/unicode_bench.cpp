@@ -16,7 +16,7 @@
 namespace velmora {
 namespace {
 
-constexpr std::size_t k_page_bytes = 1 << 20;
+constexpr std::size_t kPageBytes = 1 << 20;
 
 std::string repeat_to(const std::string& piece, std::size_t size) {
   std::string text;
@@ -25,7 +25,7 @@ std::string repeat_to(const std::string& piece, std::size_t size) {
   return text;
 }
 
-std::string repeat_to_page(const std::string& piece) { return repeat_to(piece, k_page_bytes); }
+std::string repeat_to_page(const std::string& piece) { return repeat_to(piece, kPageBytes); }
 
 // The folder of pages: VELMORA_BENCH_PAGES, or the saved real pages beside the checkout.
 std::string pages_dir() {

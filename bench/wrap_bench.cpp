@@ -10,9 +10,9 @@
 namespace velmora {
 namespace {
 
-constexpr std::size_t k_page_bytes = 1 << 20;
+constexpr std::size_t kPageBytes = 1 << 20;
 
-// Prose-like text of about k_page_bytes bytes: words of varied length, some
+// Prose-like text of about kPageBytes bytes: words of varied length, some
 // hyphenated or accented, markers on lines of their own and short paragraphs.
 std::string make_prose(bool paragraphs) {
   const char* words[] = {"the", "browser", "shows", "well-known", "pages", "as", "plain",
@@ -20,7 +20,7 @@ std::string make_prose(bool paragraphs) {
                          "\xE4\xB8\xAD\xE6\x96\x87", "every", "paragraph."};
   std::string text;
   std::uint32_t state = 12345;
-  while (text.size() < k_page_bytes) {
+  while (text.size() < kPageBytes) {
     state = state * 1103515245u + 12345u;
     text += words[(state >> 16) % std::size(words)];
     text += ((state >> 8) % 23 == 0 && paragraphs) ? '\n' : ' ';
@@ -43,7 +43,7 @@ void format_one_paragraph(benchmark::State& state) {
 BENCHMARK(format_one_paragraph)->Unit(benchmark::kMillisecond);
 
 void format_one_word(benchmark::State& state) {
-  const std::string text(k_page_bytes, 'x');
+  const std::string text(kPageBytes, 'x');
   for (auto _ : state) benchmark::DoNotOptimize(format_text(text, 80));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -53,7 +53,7 @@ BENCHMARK(format_one_word)->Unit(benchmark::kMillisecond);
 // must not rescan the run once per line.
 void format_spaces_in_word(benchmark::State& state) {
   std::string text = "start ";
-  while (text.size() < k_page_bytes) text += "\xC2\xA0";
+  while (text.size() < kPageBytes) text += "\xC2\xA0";
   text += "x";
   for (auto _ : state) benchmark::DoNotOptimize(format_text(text, 80));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -45,13 +45,8 @@ class Navigation {
 
   const std::vector<std::string>& history() const { return m_history; }
   // The address of the latest load request, whatever became of it; none before
-  // the first. set_current_url records one without loading it, for callers that
-  // only prepare what later commands act on.
+  // the first.
   const std::optional<std::string>& current_url() const { return m_current_url; }
-  void set_current_url(std::optional<std::string> url) { m_current_url = std::move(url); }
-  const std::string& default_url() const { return m_default_url; }
-  // The wrap width of the page text, in columns.
-  int width() const { return m_load->width; }
 
   // Shared with the load workers; safe from any thread.
   MessageQueue& queue() { return m_load->queue; }

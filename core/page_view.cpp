@@ -10,10 +10,10 @@ namespace velmora {
 
 namespace {
 
-constexpr std::string_view k_link_tag_prefix = "link-";
+constexpr std::string_view kLinkTagPrefix = "link-";
 
 // The per-link tag of the run recorded as the link table's n-th entry.
-std::string link_tag(std::size_t n) { return std::string(k_link_tag_prefix) + std::to_string(n); }
+std::string link_tag(std::size_t n) { return std::string(kLinkTagPrefix) + std::to_string(n); }
 
 // "line.column", the form of a text index that Tk resolves without arithmetic.
 tk::Obj index_obj(ViewIndex at) { return tk::to_obj(std::to_string(at.line) + "." + std::to_string(at.column)); }
@@ -69,12 +69,6 @@ void PageView::show_message(const std::string& text) {
   m_view.call("insert", "end", text);
 }
 
-void PageView::insert_link(const std::string& link_text, const std::string& link_url) {
-  const std::string tag = link_tag(m_links.size());
-  m_links[tag] = link_url;
-  m_view.call("insert", "end", link_text, tk::make_list("link", tag));
-}
-
 void PageView::show_tooltip(int x_root, int y_root, const std::string& url) {
   // A tooltip still open would otherwise be left on the screen for good.
   hide_tooltip();
@@ -103,7 +97,7 @@ void PageView::on_link_leave() { m_view.configure("-cursor", "arrow"); }
 std::string PageView::link_tag_under_pointer() {
   for (const tk::Obj& name : m_interp.list_elements(m_view.call("tag", "names", "current"))) {
     std::string tag = tk::to_utf8(name);
-    if (tag.starts_with(k_link_tag_prefix)) return tag;
+    if (tag.starts_with(kLinkTagPrefix)) return tag;
   }
   return {};
 }

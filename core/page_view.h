@@ -30,9 +30,6 @@ class PageView {
   // Replaces the view's text with a message, untagged; the link table stays.
   void show_message(const std::string& text);
 
-  // Appends one link run at the end of the view under a fresh per-link tag.
-  void insert_link(const std::string& link_text, const std::string& link_url);
-
   // A borderless window with the address, 10 pixels right of and below the
   // pointer's place on the screen; one open at a time.
   void show_tooltip(int x_root, int y_root, const std::string& url);

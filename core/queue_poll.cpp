@@ -1,5 +1,6 @@
 // The interface thread's side of the message queue.
 #include <cstdio>
+#include <exception>
 #include <variant>
 
 #include "core/text_browser.h"
@@ -7,19 +8,14 @@
 namespace velmora {
 
 void TextBrowser::check_queue() {
-  // The next poll is armed whatever happens to this one; a handler's error
-  // then goes on to the background-error report and the messages behind it
-  // wait for the next poll.
-  struct Rearm {
-    TextBrowser* self;
-    ~Rearm() {
-      try {
-        self->m_commands.after(100, [s = self] { s->check_queue(); }, "check_queue");
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmora: cannot schedule the queue poll: %s\n", e.what());
-      }
-    }
-  } rearm{this};
+  // The next poll is armed before this one drains, so that a handler's error,
+  // which goes on to the background-error report, cannot stop the polling; the
+  // messages behind a failed one wait for the next poll.
+  try {
+    m_commands.after(100, [this] { check_queue(); }, "check_queue");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora: cannot schedule the queue poll: %s\n", e.what());
+  }
 
   struct Handler {
     TextBrowser& browser;

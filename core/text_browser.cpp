@@ -1,8 +1,10 @@
-// Construction of the browser object, and the commands that reach several parts.
+// Construction of the browser object, the showing of a downloaded page, and the
+// commands that reach several parts.
 #include "core/text_browser.h"
 
 #include <utility>
 
+#include "core/logic/page_stats.h"
 #include "ui/help_launcher.h"
 #include "ui/save_page.h"
 
@@ -47,10 +49,21 @@ TextBrowser::TextBrowser(tk::Interp& interp, BrowserOptions options)
       m_search_windows(interp),
       m_device_windows(interp),
       m_about_windows(interp) {
+  // Applying the theme ends with `update`, which runs pending events; the main
+  // window's bindings and the menus reach every part, so it waits until all exist.
+  m_appearance.apply_theme();
   m_window.root().bind("<F11>", m_commands.add("fullscreen", [this] { m_appearance.toggle_fullscreen(); }));
   m_window.root().bind("<Escape>", m_commands.add("exit_fullscreen", [this] { m_appearance.exit_fullscreen(); }));
   m_commands.after(100, [this] { check_queue(); }, "check_queue");
   m_commands.after(100, [this] { m_navigation.load_default_page(); });
+}
+
+void TextBrowser::update_content(const PageContent& content) {
+  queue().post_status("Displaying Webpage Data...");
+  m_page_view.show_page(content.prepared.view, content.link_data);
+  m_navigation.record_shown(content.url);
+  m_window.show_address(content.url);
+  queue().post_status(status_line(content.fetch_time, content.prepared.stats));
 }
 
 void TextBrowser::open_search_window() {

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string repaired = decode_utf8_replace(body);
   require(is_utf8(repaired), "decode_utf8_replace gives UTF-8");
   require(!is_utf8(body) || repaired == body, "valid UTF-8 passes unchanged");
-  require(repaired == to_utf8(to_u32(body)),
-          "one U+FFFD per maximal invalid subsequence, as the code point reader reads it");
+  std::string reread;
+  for (std::size_t i = 0; i < body.size();) append_utf8(reread, next_code_point(body, i));
+  require(repaired == reread, "one U+FFFD per maximal invalid subsequence, as the code point reader reads it");
   if (!content_type_charset(content_type)) {
     require(text == repaired, "a body whose Content-Type names no charset is read as UTF-8");
   }

@@ -18,7 +18,8 @@ namespace {
 // The characters that wrapping may not drop or reorder: all but white space.
 std::u32string visible(std::string_view utf8) {
   std::u32string out;
-  for (char32_t c : to_u32(utf8)) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = next_code_point(utf8, i);
     if (!is_unicode_space(c)) out.push_back(c);
   }
   return out;

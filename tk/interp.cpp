@@ -15,6 +15,13 @@ namespace {
 // The error code of an error that a C++ command raised.
 constexpr const char* kCppErrorCode[] = {"VELMORA", "CXX"};
 
+// Leaves `message` as the interpreter's error, marked as ours.
+void set_cpp_error(Tcl_Interp* interp, std::string_view message) {
+  Tcl_SetObjResult(interp, to_obj(message).get());
+  // Marks the error as ours: Tcl's trace of it would only name our commands.
+  Tcl_SetErrorCode(interp, kCppErrorCode[0], kCppErrorCode[1], static_cast<char*>(nullptr));
+}
+
 // What a registered command's clientData points to. The function is shared so
 // that a command deleting itself while it runs does not destroy its own body.
 struct CommandRecord {
@@ -28,12 +35,10 @@ int trampoline(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     if (result) Tcl_SetObjResult(interp, result.get());
     return TCL_OK;
   } catch (const std::exception& e) {
-    Tcl_SetObjResult(interp, to_obj(e.what()).get());
+    set_cpp_error(interp, e.what());
   } catch (...) {
-    Tcl_SetObjResult(interp, to_obj("unknown C++ exception").get());
+    set_cpp_error(interp, "unknown C++ exception");
   }
-  // Marks the error as ours: Tcl's trace of it would only name our commands.
-  Tcl_SetErrorCode(interp, kCppErrorCode[0], kCppErrorCode[1], static_cast<char*>(nullptr));
   return TCL_ERROR;
 }
 
@@ -50,7 +55,7 @@ std::string option_of(Interp& interp, Tcl_Obj* options, const char* name) {
 // Reports an error of a callback (a binding, a timer, a widget command) on
 // standard error, in one piece, and lets the event loop go on. An error of a
 // C++ command is one line, its message; Tcl's own errors come with Tcl's trace.
-Obj report_background_error(Interp& interp, std::span<Tcl_Obj* const> args) {
+Obj print_background_error(Interp& interp, std::span<Tcl_Obj* const> args) {
   std::string message = args.empty() ? std::string() : to_utf8(args[0]);
   Tcl_Obj* options = args.size() > 1 ? args[1] : nullptr;
   const std::string trace = option_of(interp, options, "-errorinfo");
@@ -79,7 +84,7 @@ std::unique_ptr<Interp> Interp::create() {
   std::unique_ptr<Interp> interp(new Interp(raw));
   Interp& self = *interp;
   std::string handler = self.add_command("bgerror", [&self](std::span<Tcl_Obj* const> args) {
-    return report_background_error(self, args);
+    return print_background_error(self, args);
   });
   self.call("interp", "bgerror", "", handler);
   return interp;
@@ -121,16 +126,20 @@ void Interp::delete_command(const std::string& name) { Tcl_DeleteCommand(m_inter
 void Interp::after(int ms, std::function<void()> fn, std::string_view hint) {
   auto name = std::make_shared<std::string>();
   *name = add_command(hint, CommandFn([this, name, fn = std::move(fn)](std::span<Tcl_Obj* const>) {
-    // Deleted after the body, whatever happens in it, as one-shot timers are.
-    struct Cleanup {
-      Interp* self;
-      std::string command;
-      ~Cleanup() { self->delete_command(command); }
-    } cleanup{this, *name};
+    // A one-shot timer's command goes before its body runs, so that it is gone
+    // whatever the body does; the trampoline keeps the body alive until it returns.
+    delete_command(*name);
     fn();
     return Obj();
   }));
   call("after", ms, *name);
+}
+
+void Interp::report_background_error(std::string_view message) {
+  Tcl_InterpState saved = Tcl_SaveInterpState(m_interp, TCL_OK);
+  set_cpp_error(m_interp, message);
+  Tcl_BackgroundException(m_interp, TCL_ERROR);
+  Tcl_RestoreInterpState(m_interp, saved);
 }
 
 void Interp::set_var(const std::string& name, const Obj& value) {
@@ -162,6 +171,8 @@ int Interp::to_int(const Obj& value) {
   if (Tcl_GetIntFromObj(m_interp, value.get(), &result) != TCL_OK) throw_result();
   return result;
 }
+
+void run_event_loop() { Tk_MainLoop(); }
 
 Variable::Variable(Interp& interp, std::string_view hint, const Obj& initial)
     : m_interp(interp), m_name("::" + interp.unique_name(hint)) {

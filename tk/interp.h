@@ -1,5 +1,5 @@
 // The Tcl interpreter with Tk loaded: calls as argument vectors, C++ commands,
-// timers and variables. Interface thread only.
+// timers, variables and the event loop. Interface thread only.
 #pragma once
 
 #include <array>
@@ -65,6 +65,11 @@ class Interp {
   // named after `hint`, which shows in `after info`.
   void after(int ms, std::function<void()> fn, std::string_view hint = "after");
 
+  // Reports `message` as the error of a callback (see create), once the loop
+  // is idle, for work that no failing command carries, such as a hand-over
+  // from a worker. Leaves the interpreter's result as it was.
+  void report_background_error(std::string_view message);
+
   // Global variables.
   void set_var(const std::string& name, const Obj& value);
   Obj get_var(const std::string& name);
@@ -83,6 +88,9 @@ class Interp {
   Tcl_Interp* m_interp;
   unsigned long m_next_id = 0;
 };
+
+// Handles Tk's events until the last main window is gone. Interface thread only.
+void run_event_loop();
 
 // A global Tcl variable with a unique name, unset when the handle goes.
 class Variable {

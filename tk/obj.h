@@ -49,8 +49,6 @@ inline std::string to_utf8(const Obj& obj) { return obj ? to_utf8(obj.get()) : s
 inline Obj to_obj(const char* utf8) { return to_obj(std::string_view(utf8)); }
 inline Obj to_obj(const std::string& utf8) { return to_obj(std::string_view(utf8)); }
 inline Obj to_obj(int value) { return Obj(Tcl_NewIntObj(value)); }
-inline Obj to_obj(long value) { return Obj(Tcl_NewLongObj(value)); }
-inline Obj to_obj(double value) { return Obj(Tcl_NewDoubleObj(value)); }
 inline Obj to_obj(bool value) { return Obj(Tcl_NewBooleanObj(value ? 1 : 0)); }
 inline Obj to_obj(const Obj& obj) { return obj; }
 

@@ -5,10 +5,7 @@ namespace velmora {
 
 Appearance::Appearance(tk::Interp& interp, const tk::Widget& root, const tk::Widget& content_view,
                        tk::NamedFont& font, AskColor ask_color)
-    : m_interp(interp), m_root(root), m_view(content_view), m_font(font), m_ask_color(std::move(ask_color)),
-      m_font_size(font.size()) {
-  apply_theme();
-}
+    : m_interp(interp), m_root(root), m_view(content_view), m_font(font), m_ask_color(std::move(ask_color)) {}
 
 void Appearance::apply_theme() {
   m_view.configure("-bg", m_bg_color, "-fg", m_fg_color, "-font", m_font.name());
@@ -50,20 +47,17 @@ void Appearance::customize_colors() {
   apply_theme();
 }
 
-void Appearance::increase_font_size() {
-  ++m_font_size;
-  update_font();
-}
+void Appearance::increase_font_size() { set_font_size(m_font.size() + 1); }
 
 void Appearance::decrease_font_size() {
-  if (m_font_size <= 1) return;
-  --m_font_size;
-  update_font();
+  if (m_font.size() <= 1) return;
+  set_font_size(m_font.size() - 1);
 }
 
-void Appearance::update_font() {
-  // The address bar, the content view and the link runs share this font.
-  m_font.set_size(m_font_size);
+void Appearance::set_font_size(int size) {
+  // The address bar, the content view and the link runs share this font, and
+  // it holds the size: there is no second copy to fall out of step.
+  m_font.set_size(size);
   apply_theme();
 }
 

@@ -11,8 +11,9 @@
 namespace velmora {
 
 // Restyles the content view (and its "link" tag) and resizes the shared font
-// that the address bar, the view and the link runs use. Applies the theme once
-// when built. Interface thread only.
+// that the address bar, the view and the link runs use. Its owner applies the
+// theme once, when everything that the toolkit's pending events reach exists.
+// Interface thread only.
 class Appearance {
  public:
   Appearance(tk::Interp& interp, const tk::Widget& root, const tk::Widget& content_view, tk::NamedFont& font,
@@ -30,17 +31,19 @@ class Appearance {
   void increase_font_size();
   // Never below 1: at 1 it does nothing.
   void decrease_font_size();
-  void update_font();
   void toggle_fullscreen();
   void exit_fullscreen();
 
   const std::string& bg_color() const { return m_bg_color; }
   const std::string& fg_color() const { return m_fg_color; }
   const std::string& link_color() const { return m_link_color; }
-  int font_size() const { return m_font_size; }
+  int font_size() const { return m_font.size(); }
   const std::string& font() const { return m_font.name(); }
 
  private:
+  // Resizes the shared font and restyles the view.
+  void set_font_size(int size);
+
   tk::Interp& m_interp;
   tk::Widget m_root;
   tk::Widget m_view;
@@ -49,7 +52,6 @@ class Appearance {
   std::string m_bg_color = "white";
   std::string m_fg_color = "black";
   std::string m_link_color = "blue";
-  int m_font_size;
 };
 
 }  // namespace velmora

@@ -59,7 +59,7 @@ void PageSourceWindow::set_colors(bool light_mode) {
 
 PageSources::PageSources(tk::Interp& interp, const tk::Widget& root, const tk::UiCall& ui_call,
                          const FetchLimits& limits)
-    : m_interp(interp), m_root(root), m_ui_call(ui_call), m_limits(limits), m_commands(interp), m_windows(interp) {}
+    : m_interp(interp), m_root(root), m_ui_call(ui_call), m_limits(limits), m_windows(interp) {}
 
 void PageSources::view_page_source(const std::optional<std::string>& current_url, const std::string& user_agent) {
   if (!current_url || current_url->empty()) return;
@@ -80,7 +80,7 @@ void PageSources::view_page_source(const std::optional<std::string>& current_url
         } catch (const std::exception& e) {
           // No window; the failure goes to the report of errors in callbacks, as
           // any failing command's would.
-          m_commands.after(0, [message = std::string(e.what())] { throw std::runtime_error(message); });
+          m_interp.report_background_error(e.what());
         }
       });
     } catch (const std::exception&) {

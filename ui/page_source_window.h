@@ -64,7 +64,6 @@ class PageSources {
   tk::Widget m_root;
   const tk::UiCall& m_ui_call;
   FetchLimits m_limits;
-  tk::CommandSet m_commands;
   ToolWindows<PageSourceWindow> m_windows;
   const PageSourceWindow* m_newest = nullptr;
 };

@@ -33,7 +33,7 @@ namespace velmora::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double k_mb = 1e6;
+constexpr double kMb = 1e6;
 
 struct LargePage {
   std::string name;
@@ -61,14 +61,14 @@ const std::vector<LargePage>& large_pages() {
   return pages;
 }
 
-constexpr const char* k_start_page = "/start.html";
+constexpr const char* kStartPage = "/start.html";
 
 test::TestHttpServer& server() {
   static test::TestHttpServer* instance = [] {
     auto* s = new test::TestHttpServer;  // serves until the process ends
     for (const LargePage& page : large_pages())
       s->on("/" + page.name + ".html", test::HttpReply{200, {{"Content-Type", "text/html"}}, page.html});
-    s->on(k_start_page, test::HttpReply{200, {{"Content-Type", "text/html"}}, "<h1>Start</h1><p>Welcome.</p>"});
+    s->on(kStartPage, test::HttpReply{200, {{"Content-Type", "text/html"}}, "<h1>Start</h1><p>Welcome.</p>"});
     return s;
   }();
   return *instance;
@@ -119,7 +119,7 @@ void page_load(benchmark::State& state) {
     try {
       Millis shown{0};
       {
-        BrowserSession session(server().url(k_start_page));
+        BrowserSession session(server().url(kStartPage));
         malloc_trim(0);  // what earlier iterations freed must not hide this one's growth
         const std::size_t idle = resident_bytes();
         reset_peak_resident();
@@ -154,7 +154,7 @@ void page_load(benchmark::State& state) {
   const auto n = static_cast<double>(state.iterations());
   const auto size = static_cast<double>(page.html.size());
   state.SetLabel(page.name);
-  state.counters["page_MB"] = size / k_mb;
+  state.counters["page_MB"] = size / kMb;
   state.counters["velmora_ms"] = browser_total / n;
   state.counters["velmora_best_ms"] = browser_best;
   state.counters["lynx_ms"] = lynx_total / n;
@@ -165,7 +165,7 @@ void page_load(benchmark::State& state) {
   // next 100 ms queue poll, and the render, which is the longest stall.
   state.counters["worker_alone_ms"] = worker_total / n;
   state.counters["longest_stall_ms"] = stall_longest;
-  state.counters["peak_MB"] = peak / k_mb;
+  state.counters["peak_MB"] = peak / kMb;
   state.counters["peak_x_page"] = peak / size;
 }
 BENCHMARK(page_load)->DenseRange(0, 3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@
 namespace velmora::bench {
 namespace {
 
-constexpr double k_mb = 1e6;
+constexpr double kMb = 1e6;
 
 bool page_shown(BrowserSession& session) {
   return session.browser->queue().empty() && session.status_text().rfind("Fetched in ", 0) == 0;
@@ -22,7 +22,6 @@ bool page_shown(BrowserSession& session) {
 // the event loop until it is shown and the view has settled.
 Millis render(BrowserSession& session, const LinkHeavyPage& page) {
   PageContent content{page.formatted, page.links, "https://news.example.org/", 0.25};
-  content.prepared = prepare_page(content.formatted_text, content.link_data);
   session.browser->queue().put(std::move(content));
   return pump_measuring_stall([&] { return page_shown(session); }, std::chrono::milliseconds(50));
 }
@@ -41,7 +40,7 @@ void render_stall(benchmark::State& state) {
   }
   state.counters["best_ms"] = best;
   state.counters["worst_ms"] = worst;
-  state.counters["page_MB"] = static_cast<double>(page.formatted.size()) / k_mb;
+  state.counters["page_MB"] = static_cast<double>(page.formatted.size()) / kMb;
   state.counters["links"] = static_cast<double>(page.links.size());
 }
 BENCHMARK(render_stall)->Arg(10000)->Arg(30000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -71,10 +70,10 @@ void render_memory(benchmark::State& state) {
     state.ResumeTiming();
   }
   const auto size = static_cast<double>(page.formatted.size());
-  state.counters["page_MB"] = size / k_mb;
-  state.counters["peak_MB"] = peak / k_mb;
+  state.counters["page_MB"] = size / kMb;
+  state.counters["peak_MB"] = peak / kMb;
   state.counters["peak_x_page"] = peak / size;
-  state.counters["held_MB"] = held / k_mb;
+  state.counters["held_MB"] = held / kMb;
   state.counters["held_x_page"] = held / size;
 }
 BENCHMARK(render_memory)->Arg(10'000)->Arg(30'000)->Iterations(1)->Unit(benchmark::kMillisecond);

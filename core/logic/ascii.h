@@ -19,7 +19,13 @@ constexpr int hex_value(char c) {
   return -1;
 }
 
+// The digit of `value` (0 to 15) in hexadecimal, as percent-escapes and
+// character references write it, and in lower case, as error texts quote bytes.
+constexpr char upper_hex_digit(unsigned value) { return "0123456789ABCDEF"[value & 0x0F]; }
+constexpr char lower_hex_digit(unsigned value) { return "0123456789abcdef"[value & 0x0F]; }
+
 constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline std::string to_lower(std::string_view text) {
   std::string out(text);

@@ -37,23 +37,23 @@ class BlockText {
       std::string().swap(block);
     }
     m_blocks.clear();
-    m_next_block = k_first_block;
+    m_next_block = kFirstBlock;
     return out;
   }
 
  private:
-  static constexpr std::size_t k_first_block = 4096;
-  static constexpr std::size_t k_largest_block = std::size_t{1} << 20;
+  static constexpr std::size_t kFirstBlock = 4096;
+  static constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
 
   void add_block() {
     std::string block;
     block.reserve(m_next_block);
-    m_next_block = std::min(m_next_block * 2, k_largest_block);
+    m_next_block = std::min(m_next_block * 2, kLargestBlock);
     m_blocks.push_back(std::move(block));
   }
 
   std::vector<std::string> m_blocks;
-  std::size_t m_next_block = k_first_block;
+  std::size_t m_next_block = kFirstBlock;
 };
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/logic/ascii.h"
 #include "core/logic/block_text.h"
 #include "core/logic/html_document.h"
 #include "core/logic/markers.h"
@@ -76,7 +77,7 @@ std::optional<std::string_view> attribute(const char* const* attributes, const c
 
 std::string media_marker(std::string_view name, const char* const* attributes) {
   std::string marker(1, kMarkerOpen);
-  for (char c : name) marker += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  for (char c : name) marker += ascii::to_upper(c);
   marker += kMediaSeparator;
   marker += attribute(attributes, "alt").value_or(kNoDescription);
   marker += kMarkerClose;
@@ -389,11 +390,9 @@ class Extractor final : public HtmlHandler {
 std::size_t most_link_pairs(std::string_view html) {
   std::size_t count = 0;
   for (std::size_t i = html.find('<'); i != std::string_view::npos; i = html.find('<', i + 1)) {
-    if (i + 1 >= html.size() || (html[i + 1] != 'a' && html[i + 1] != 'A')) continue;
+    if (i + 1 >= html.size() || ascii::to_lower(html[i + 1]) != 'a') continue;
     const char next = i + 2 < html.size() ? html[i + 2] : '\0';
-    const bool name_goes_on = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
-                              (next >= '0' && next <= '9') || next == ':' || next == '_' || next == '-' ||
-                              next == '.';
+    const bool name_goes_on = ascii::is_alnum(next) || next == ':' || next == '_' || next == '-' || next == '.';
     if (!name_goes_on) ++count;
   }
   return std::min(count, html.size() / 10);

@@ -151,9 +151,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 // megabytes, a good part of the download's time. Only a hint; nothing changes
 // where it is not taken.
 void prefer_huge_pages(char* data, std::size_t size) {
-  constexpr std::uintptr_t k_huge = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + k_huge - 1) & ~(k_huge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(k_huge - 1);
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 

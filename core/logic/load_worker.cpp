@@ -38,12 +38,6 @@ PageText run_parse_task(MessageQueue& queue, std::function<PageText(std::stop_to
   return result.get();
 }
 
-PageText run_parse_task(MessageQueue& queue, std::function<PageText()> task,
-                        std::chrono::milliseconds limit) {
-  return run_parse_task(
-      queue, [task = std::move(task)](std::stop_token) { return task(); }, limit);
-}
-
 PageText parse_page(MessageQueue& queue, std::string html, const std::string& base_url,
                     std::chrono::milliseconds limit) {
   // The reference stays valid: run_parse_task returns only after the task has ended.
@@ -73,11 +67,9 @@ void fetch_and_parse(LoadContext& context, const std::string& url,
     std::string body = std::move(*download.content);
     download.content.reset();
     PageText page = parse_page(context.queue, decode_utf8_replace(std::move(body)), url, context.parse_limit);
-    PageContent content{format_text(std::exchange(page.text, std::string()), context.width),
-                        std::move(page.links), url, download.seconds};
-    // Done here, the interface thread then only fills the view.
-    content.prepared = prepare_page(content.formatted_text, content.link_data);
-    context.queue.put(std::move(content));
+    // Made here, the message is prepared here: the interface thread only fills the view.
+    context.queue.put(PageContent{format_text(std::exchange(page.text, std::string()), context.width),
+                                  std::move(page.links), url, download.seconds});
   } catch (const ParseTimeout& timeout) {
     context.queue.post_error(std::string("Process timed out: ") + timeout.what());
   } catch (const std::exception& error) {

@@ -59,11 +59,6 @@ struct LoadContext {
 PageText run_parse_task(MessageQueue& queue, std::function<PageText(std::stop_token)> task,
                         std::chrono::milliseconds limit);
 
-// The same for a task that cannot be asked to stop: after the limit it is still
-// waited for until it ends by itself.
-PageText run_parse_task(MessageQueue& queue, std::function<PageText()> task,
-                        std::chrono::milliseconds limit);
-
 // parse_page: run_parse_task over extract_text(html, base_url), which stops
 // reading the page when the limit is reached. The page is the task's own, and
 // freed as soon as it has been read.

@@ -13,20 +13,20 @@
 
 namespace velmora {
 
-// The four items of a content message.
+// The four items of a content message, and what the first two give for the
+// content view and the statistics. That is worked out when the message is made,
+// on the thread that makes it (the load worker's), so that the interface thread
+// only applies it.
 struct PageContent {
-  PageContent() = default;
   PageContent(std::string formatted, LinkData links, std::string address, double seconds)
       : formatted_text(std::move(formatted)), link_data(std::move(links)), url(std::move(address)),
-        fetch_time(seconds) {}
+        fetch_time(seconds), prepared(prepare_page(formatted_text, link_data)) {}
 
   std::string formatted_text;
   LinkData link_data;
   std::string url;
   double fetch_time = 0;
-  // What the first two give for the content view, when the load worker has
-  // worked it out already (prepare_page); the interface thread does otherwise.
-  std::optional<PreparedPage> prepared;
+  PreparedPage prepared;
 };
 
 // A status message: a text for the status bar.

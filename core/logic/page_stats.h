@@ -12,8 +12,8 @@ namespace velmora {
 
 struct PageStats {
   std::size_t page_size = 0;    // code points of the formatted text
-  std::size_t line_count = 0;   // count_lines
-  std::size_t word_count = 0;   // count_words
+  std::size_t line_count = 0;   // count_lines_and_words' lines
+  std::size_t word_count = 0;   // and words
   std::size_t links = 0;        // pairs of the link data, duplicates included
   std::size_t image_count = 0;  // pieces starting "[IMG:"
   std::size_t media_count = 0;  // pieces starting "[VIDEO:", "[AUDIO:" or "[IFRAME:"

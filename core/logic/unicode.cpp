@@ -11,7 +11,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char k_replacement[] = "\xEF\xBF\xBD";
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 struct Sequence {
   std::size_t length;  // bytes taken: the whole character, or the invalid subpart
@@ -83,9 +83,9 @@ constexpr std::array<Lead, 256> make_leads() {
   return leads;
 }
 
-constexpr std::array<Lead, 256> k_leads = make_leads();
+constexpr std::array<Lead, 256> kLeads = make_leads();
 
-constexpr std::uint64_t k_high_bits = 0x8080808080808080ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
 std::uint64_t load8(const unsigned char* p) {
   std::uint64_t word;
@@ -95,7 +95,7 @@ std::uint64_t load8(const unsigned char* p) {
 
 // Offset of the first byte of p (8 of them, at least one >= 0x80) that is >= 0x80.
 std::size_t first_high_byte(const unsigned char* p) {
-  const std::uint64_t high = load8(p) & k_high_bits;
+  const std::uint64_t high = load8(p) & kHighBits;
   if constexpr (std::endian::native == std::endian::little) {
     return static_cast<std::size_t>(std::countr_zero(high)) / 8;
   } else {
@@ -105,9 +105,9 @@ std::size_t first_high_byte(const unsigned char* p) {
 
 // The first byte at or after i that is not ASCII, or n.
 std::size_t skip_ascii(const unsigned char* s, std::size_t i, std::size_t n) {
-  while (i + 16 <= n && ((load8(s + i) | load8(s + i + 8)) & k_high_bits) == 0) i += 16;
+  while (i + 16 <= n && ((load8(s + i) | load8(s + i + 8)) & kHighBits) == 0) i += 16;
   while (i + 8 <= n) {
-    if ((load8(s + i) & k_high_bits) != 0) return i + first_high_byte(s + i);
+    if ((load8(s + i) & kHighBits) != 0) return i + first_high_byte(s + i);
     i += 8;
   }
   while (i < n && s[i] < 0x80) ++i;
@@ -122,7 +122,7 @@ std::size_t valid_until(const unsigned char* s, std::size_t i, std::size_t n) {
     i = skip_ascii(s, i, n);
     if (i == n) return n;
     do {
-      const Lead lead = k_leads[s[i]];
+      const Lead lead = kLeads[s[i]];
       if (lead.length == 0 || n - i < lead.length) return i;
       if (s[i + 1] < lead.lo || s[i + 1] > lead.hi) return i;
       if (lead.length > 2 && (s[i + 2] & 0xC0) != 0x80) return i;
@@ -152,7 +152,7 @@ std::string decode_from(std::string_view bytes, std::size_t bad) {
   std::size_t run = 0;
   while (bad < n) {
     out.append(bytes.data() + run, bad - run);
-    out.append(k_replacement);
+    out.append(kReplacement);
     run = bad + measure(s + bad, n - bad).length;
     bad = valid_until(s, run, n);
   }
@@ -190,14 +190,6 @@ char32_t next_code_point(std::string_view utf8, std::size_t& i) {
   return seq.valid ? decode_valid(p, seq.length) : char32_t{0xFFFD};
 }
 
-std::u32string to_u32(std::string_view utf8) {
-  std::u32string out;
-  out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) out.push_back(next_code_point(utf8, i));
-  return out;
-}
-
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -206,7 +198,7 @@ void append_utf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   } else if (c < 0x10000) {
     if (c >= 0xD800 && c <= 0xDFFF) {
-      out.append(k_replacement);  // a lone surrogate has no UTF-8 form
+      out.append(kReplacement);  // a lone surrogate has no UTF-8 form
       return;
     }
     out.push_back(static_cast<char>(0xE0 | (c >> 12)));
@@ -218,7 +210,7 @@ void append_utf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   } else {
-    out.append(k_replacement);
+    out.append(kReplacement);
   }
 }
 
@@ -269,13 +261,13 @@ namespace {
 
 // For each ASCII byte whether it is white space, and whether it ends a line:
 // text is mostly ASCII, and its bytes are classed without being decoded.
-enum : unsigned char { k_space = 1, k_line_end = 2 };
+enum : unsigned char { kSpace = 1, kLineEnd = 2 };
 
 unsigned char classes_of(char32_t c) {
-  return static_cast<unsigned char>((is_unicode_space(c) ? k_space : 0) | (is_line_boundary(c) ? k_line_end : 0));
+  return static_cast<unsigned char>((is_unicode_space(c) ? kSpace : 0) | (is_line_boundary(c) ? kLineEnd : 0));
 }
 
-const std::array<unsigned char, 128> k_ascii_classes = [] {
+const std::array<unsigned char, 128> kAsciiClasses = [] {
   std::array<unsigned char, 128> classes{};
   for (char32_t c = 0; c < 128; ++c) classes[c] = classes_of(c);
   return classes;
@@ -286,7 +278,7 @@ unsigned char next_classes(std::string_view utf8, std::size_t& i) {
   const auto byte = static_cast<unsigned char>(utf8[i]);
   if (byte < 0x80) {
     ++i;
-    return k_ascii_classes[byte];
+    return kAsciiClasses[byte];
   }
   return classes_of(next_code_point(utf8, i));
 }
@@ -301,10 +293,10 @@ LinesAndWords count_lines_and_words(std::string_view utf8) {
   while (i < utf8.size()) {
     const bool carriage_return = utf8[i] == '\r';
     const unsigned char classes = next_classes(utf8, i);
-    const bool space = (classes & k_space) != 0;
+    const bool space = (classes & kSpace) != 0;
     if (!space && !in_word) ++counts.words;
     in_word = !space;
-    if ((classes & k_line_end) != 0) {
+    if ((classes & kLineEnd) != 0) {
       // "\r\n" ends one line; its line feed, white space too, begins no word.
       if (carriage_return && i < utf8.size() && utf8[i] == '\n') ++i;
       ++counts.lines;
@@ -316,9 +308,5 @@ LinesAndWords count_lines_and_words(std::string_view utf8) {
   if (open) ++counts.lines;
   return counts;
 }
-
-std::size_t count_words(std::string_view utf8) { return count_lines_and_words(utf8).words; }
-
-std::size_t count_lines(std::string_view utf8) { return count_lines_and_words(utf8).lines; }
 
 }  // namespace velmora

@@ -25,10 +25,7 @@ std::string decode_utf8_replace(Bytes&& bytes) {
 // Whether the bytes are valid UTF-8 throughout.
 bool is_valid_utf8(std::string_view bytes);
 
-// Code points of UTF-8 and back. Invalid input is not an error: it reads as
-// U+FFFD per maximal invalid subsequence, and a surrogate or a value beyond
-// U+10FFFF is written as U+FFFD.
-std::u32string to_u32(std::string_view utf8);
+// Code points to UTF-8: a surrogate or a value beyond U+10FFFF is written as U+FFFD.
 std::string to_utf8(std::u32string_view text);
 void append_utf8(std::string& out, char32_t c);
 
@@ -47,9 +44,6 @@ bool is_unicode_space(char32_t c);
 // Removes white space (as above) at both ends.
 std::string strip_unicode_space(std::string_view utf8);
 
-// Number of maximal runs of non-white-space characters (the words of split()).
-std::size_t count_words(std::string_view utf8);
-
 // The word characters of Unicode-aware regular expressions (\w): letters, digits
 // and other numeric characters (general categories L*, Nd, Nl, No) and '_'.
 bool is_word_char(char32_t c);
@@ -57,12 +51,11 @@ bool is_word_char(char32_t c);
 // Decimal digits (\d, general category Nd).
 bool is_decimal_digit(char32_t c);
 
-// Number of lines as splitlines() counts them: boundaries are \n, \r, \r\n (once),
-// \v, \f, U+001C, U+001D, U+001E, U+0085, U+2028 and U+2029; a boundary at the
-// very end starts no further line and the empty text has no lines.
-std::size_t count_lines(std::string_view utf8);
-
-// Both counts above in one pass over the text.
+// In one pass over the text: the number of lines as splitlines() counts them
+// (boundaries are \n, \r, \r\n (once), \v, \f, U+001C, U+001D, U+001E,
+// U+0085, U+2028 and U+2029; a boundary at the very end starts no further line
+// and the empty text has no lines), and the number of words, maximal runs of
+// non-white-space characters (the words of split()).
 struct LinesAndWords {
   std::size_t lines = 0;
   std::size_t words = 0;

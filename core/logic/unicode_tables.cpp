@@ -28,8 +28,8 @@
 //       print(line)
 //       print("};")
 //       print()
-//   emit("k_word_ranges", ranges(r"\w"))
-//   emit("k_decimal_ranges", ranges(r"\d"))
+//   emit("kWordRanges", ranges(r"\w"))
+//   emit("kDecimalRanges", ranges(r"\d"))
 #include <algorithm>
 #include <iterator>
 
@@ -44,7 +44,7 @@ struct CodeRange {
   char32_t last;
 };
 
-const CodeRange k_word_ranges[] = {
+const CodeRange kWordRanges[] = {
   {0x30, 0x39}, {0x41, 0x5A}, {0x5F, 0x5F}, {0x61, 0x7A}, {0xAA, 0xAA}, {0xB2, 0xB3},
   {0xB5, 0xB5}, {0xB9, 0xBA}, {0xBC, 0xBE}, {0xC0, 0xD6}, {0xD8, 0xF6}, {0xF8, 0x2C1},
   {0x2C6, 0x2D1}, {0x2E0, 0x2E4}, {0x2EC, 0x2EC}, {0x2EE, 0x2EE}, {0x370, 0x374},
@@ -209,7 +209,7 @@ const CodeRange k_word_ranges[] = {
   {0x2B820, 0x2CEA1}, {0x2CEB0, 0x2EBE0}, {0x2F800, 0x2FA1D}, {0x30000, 0x3134A},
 };
 
-const CodeRange k_decimal_ranges[] = {
+const CodeRange kDecimalRanges[] = {
   {0x30, 0x39}, {0x660, 0x669}, {0x6F0, 0x6F9}, {0x7C0, 0x7C9}, {0x966, 0x96F}, {0x9E6, 0x9EF},
   {0xA66, 0xA6F}, {0xAE6, 0xAEF}, {0xB66, 0xB6F}, {0xBE6, 0xBEF}, {0xC66, 0xC6F},
   {0xCE6, 0xCEF}, {0xD66, 0xD6F}, {0xDE6, 0xDEF}, {0xE50, 0xE59}, {0xED0, 0xED9},
@@ -241,12 +241,12 @@ bool is_word_char(char32_t c) {
   if (c < 0x80) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
   }
-  return in_ranges(k_word_ranges, c);
+  return in_ranges(kWordRanges, c);
 }
 
 bool is_decimal_digit(char32_t c) {
   if (c < 0x80) return c >= '0' && c <= '9';
-  return in_ranges(k_decimal_ranges, c);
+  return in_ranges(kDecimalRanges, c);
 }
 
 }  // namespace velmora

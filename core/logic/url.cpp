@@ -28,14 +28,14 @@ namespace {
 
 // Scheme lists of urllib.parse; they decide which addresses are joined at all
 // and which get a "//" authority back when reassembled.
-constexpr std::array<std::string_view, 20> k_uses_relative = {
+constexpr std::array<std::string_view, 20> kUsesRelative = {
     "", "ftp", "http", "gopher", "nntp", "imap", "wais", "file", "https", "shttp",
     "mms", "prospero", "rtsp", "rtsps", "rtspu", "sftp", "svn", "svn+ssh", "ws", "wss"};
-constexpr std::array<std::string_view, 26> k_uses_netloc = {
+constexpr std::array<std::string_view, 26> kUsesNetloc = {
     "", "ftp", "http", "gopher", "nntp", "telnet", "imap", "wais", "file",
     "mms", "https", "shttp", "snews", "prospero", "rtsp", "rtsps", "rtspu", "rsync",
     "svn", "svn+ssh", "sftp", "nfs", "git", "git+ssh", "ws", "wss"};
-constexpr std::array<std::string_view, 16> k_uses_params = {
+constexpr std::array<std::string_view, 16> kUsesParams = {
     "", "ftp", "hdl", "prospero", "http", "imap", "https", "shttp",
     "rtsp", "rtsps", "rtspu", "sip", "sips", "mms", "sftp", "tel"};
 
@@ -57,10 +57,9 @@ bool is_scheme_char(char c) {
 }
 
 void append_escape(std::string& out, unsigned char byte) {
-  static constexpr char k_hex[] = "0123456789ABCDEF";
   out += '%';
-  out += k_hex[byte >> 4];
-  out += k_hex[byte & 0x0F];
+  out += ascii::upper_hex_digit(byte >> 4u);
+  out += ascii::upper_hex_digit(byte);
 }
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
@@ -84,10 +83,9 @@ std::string quoted(std::string_view text) {
       out += '\\';
       out += c;
     } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      static constexpr char k_hex[] = "0123456789abcdef";
       out += "\\x";
-      out += k_hex[static_cast<unsigned char>(c) >> 4];
-      out += k_hex[c & 0x0F];
+      out += ascii::lower_hex_digit(static_cast<unsigned char>(c) >> 4u);
+      out += ascii::lower_hex_digit(static_cast<unsigned char>(c));
     } else {
       out += c;
     }
@@ -168,7 +166,7 @@ void check_bracketed_host(std::string_view host) {
 
 // Code points whose NFKC form holds one of "/?#@:"; a host name with one of
 // them would change its meaning once a resolver normalises it.
-constexpr std::array<std::uint32_t, 19> k_nfkc_delimiters = {
+constexpr std::array<std::uint32_t, 19> kNfkcDelimiters = {
     0x2047, 0x2048, 0x2049, 0x2100, 0x2101, 0x2105, 0x2106, 0x2A74, 0xFE13, 0xFE16,
     0xFE55, 0xFE56, 0xFE5F, 0xFE6B, 0xFF03, 0xFF0F, 0xFF1A, 0xFF1F, 0xFF20};
 
@@ -183,7 +181,7 @@ void check_netloc(std::string_view netloc) {
       const std::uint32_t cp = ((lead & 0x0Fu) << 12) |
                                ((static_cast<unsigned char>(netloc[i + 1]) & 0x3Fu) << 6) |
                                (static_cast<unsigned char>(netloc[i + 2]) & 0x3Fu);
-      if (std::binary_search(k_nfkc_delimiters.begin(), k_nfkc_delimiters.end(), cp))
+      if (std::binary_search(kNfkcDelimiters.begin(), kNfkcDelimiters.end(), cp))
         throw std::invalid_argument("netloc '" + std::string(netloc) +
                                     "' contains invalid characters under NFKC normalization");
       i += 3;
@@ -242,7 +240,7 @@ UrlParts url_parse(std::string_view input, std::string_view default_scheme) {
     url.erase(question);
   }
   check_netloc(parts.netloc);
-  if (listed(k_uses_params, parts.scheme) && url.find(';') != std::string::npos) {
+  if (listed(kUsesParams, parts.scheme) && url.find(';') != std::string::npos) {
     const auto slash = url.rfind('/');
     const auto semicolon = url.find(';', slash == std::string::npos ? 0 : slash);
     if (semicolon != std::string::npos) {
@@ -258,7 +256,7 @@ std::string url_unparse(const UrlParts& parts) {
   std::string url = parts.path;
   if (!parts.params.empty()) url += ";" + parts.params;
   if (!parts.netloc.empty() ||
-      (!parts.scheme.empty() && listed(k_uses_netloc, parts.scheme) && !url.starts_with("//"))) {
+      (!parts.scheme.empty() && listed(kUsesNetloc, parts.scheme) && !url.starts_with("//"))) {
     if (!url.empty() && url[0] != '/') url.insert(0, "/");
     url.insert(0, "//" + parts.netloc);
   }
@@ -353,8 +351,8 @@ std::string UrlJoiner::join(std::string_view url) const {
   if (!m_parts) throw std::invalid_argument(m_rejection);
   const UrlParts& b = *m_parts;
   UrlParts u = url_parse(url, b.scheme);
-  if (u.scheme != b.scheme || !listed(k_uses_relative, u.scheme)) return std::string(url);
-  if (listed(k_uses_netloc, u.scheme)) {
+  if (u.scheme != b.scheme || !listed(kUsesRelative, u.scheme)) return std::string(url);
+  if (listed(kUsesNetloc, u.scheme)) {
     if (!u.netloc.empty()) return url_unparse(u);
     u.netloc = b.netloc;
   }
@@ -398,13 +396,13 @@ std::string normalize_typed_address(std::string_view typed) {
   if (!name.empty() && !name.starts_with('[') && name.find('.') == std::string_view::npos)
     address.insert(static_cast<std::size_t>(name.data() - address.data()) + name.size(), ".com");
 
-  static constexpr std::string_view k_reserved = ":/?#[]@!$&'()*+,;=";
+  static constexpr std::string_view kReserved = ":/?#[]@!$&'()*+,;=";
   std::string out;
   out.reserve(address.size());
   for (std::size_t i = 0; i < address.size(); ++i) {
     const char c = address[i];
     if (c == '%' ? valid_escape_at(address, i)
-                 : is_unreserved(c) || k_reserved.find(c) != std::string_view::npos)
+                 : is_unreserved(c) || kReserved.find(c) != std::string_view::npos)
       out += c;
     else
       append_escape(out, static_cast<unsigned char>(c));
@@ -413,7 +411,7 @@ std::string normalize_typed_address(std::string_view typed) {
 }
 
 std::string requote_address(std::string_view url) {
-  static constexpr std::string_view k_safe = "!#$&'()*+,/:;=?@[]~";
+  static constexpr std::string_view kSafe = "!#$&'()*+,/:;=?@[]~";
   const auto [host_begin, host_end] = authority_span(url);
   std::string out;
   out.reserve(url.size());
@@ -428,7 +426,7 @@ std::string requote_address(std::string_view url) {
       else
         out.append(url.substr(i, 3));
       i += 2;
-    } else if (is_unreserved(c) || k_safe.find(c) != std::string_view::npos) {
+    } else if (is_unreserved(c) || kSafe.find(c) != std::string_view::npos) {
       out += c;
     } else {
       append_escape(out, static_cast<unsigned char>(c));

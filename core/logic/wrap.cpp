@@ -23,7 +23,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::size_t k_tab_size = 8;
+constexpr std::size_t kTabSize = 8;
 
 // Only these separate words; other Unicode spaces count as ordinary characters.
 bool is_ascii_space(unsigned char c) {
@@ -47,7 +47,7 @@ bool continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
 // ASCII that is neither white space nor a hyphen: inside a word such a byte
 // is a character of its own that neither ends the word nor joins it to
 // another, so runs of them are passed over whole.
-constexpr auto k_plain_ascii = [] {
+constexpr auto kPlainAscii = [] {
   std::array<bool, 256> plain{};
   for (int c = 0x21; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '-';
   return plain;
@@ -131,7 +131,7 @@ class Wrapper {
     return seen == 0;
   }
 
-  static std::size_t tab_width(const Place& at) { return k_tab_size - (at.column - at.in_tab) % k_tab_size; }
+  static std::size_t tab_width(const Place& at) { return kTabSize - (at.column - at.in_tab) % kTabSize; }
 
   unsigned char byte(std::size_t i) const { return i < m_text.size() ? static_cast<unsigned char>(m_text[i]) : 0; }
 
@@ -211,7 +211,7 @@ class Wrapper {
       chunk.blanks = true;
       for (; i < n && is_ascii_space(byte(i)); ++i) {
         const unsigned char c = byte(i);
-        const std::size_t width = c == '\t' ? k_tab_size - column % k_tab_size : 1;
+        const std::size_t width = c == '\t' ? kTabSize - column % kTabSize : 1;
         chunk.length += width;
         column = (c == '\r' || c == '\n') ? 0 : column + width;
       }
@@ -224,7 +224,7 @@ class Wrapper {
       chunk.length = 1;
       while (true) {
         const std::size_t plain_from = i;
-        while (i < n && k_plain_ascii[byte(i)]) ++i;
+        while (i < n && kPlainAscii[byte(i)]) ++i;
         chunk.length += i - plain_from;
         if (joining_hyphen(i)) {
           ++i;

@@ -124,7 +124,8 @@ TEST_F(DeviceSwitcherTest, ApplySendsTheChosenAgentOnTheReload) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string target = "/page?case=" + std::to_string(n++);
-    browser->navigation().set_current_url(server.url(target));
+    load_page(server.url(target));
+    const std::size_t loaded = agents_of_requests_to(target).size();
     const std::string window = open_window();
     ASSERT_FALSE(window.empty());
     for (const std::string& label : c.selections) select(window, label);
@@ -133,8 +134,9 @@ TEST_F(DeviceSwitcherTest, ApplySendsTheChosenAgentOnTheReload) {
     EXPECT_EQ(browser->navigation().user_agent(), c.agent);
     EXPECT_EQ(status_text(), "Loading...");
     EXPECT_EQ(browser->navigation().current_url(), server.url(target));
-    ASSERT_TRUE(pump_until([&] { return !agents_of_requests_to(target).empty(); }));
-    for (const std::string& agent : agents_of_requests_to(target)) EXPECT_EQ(agent, c.agent);
+    ASSERT_TRUE(pump_until([&] { return agents_of_requests_to(target).size() > loaded; }));
+    const std::vector<std::string> agents = agents_of_requests_to(target);
+    for (std::size_t i = loaded; i < agents.size(); ++i) EXPECT_EQ(agents[i], c.agent);
   }
   EXPECT_NE(browser->navigation().user_agent(), kDefaultUserAgent);
 }
@@ -142,7 +144,7 @@ TEST_F(DeviceSwitcherTest, ApplySendsTheChosenAgentOnTheReload) {
 TEST_F(DeviceSwitcherTest, ApplyWithoutAnAddressOnlyChangesTheAgent) {
   for (const std::optional<std::string>& address : {std::optional<std::string>(), std::optional<std::string>("")}) {
     SCOPED_TRACE(address ? "empty address" : "no address");
-    browser->navigation().set_current_url(address);
+    make_browser_at(address);
     browser->update_status_bar("before");
     const std::string window = open_window();
     select(window, "iPad Tablet");
@@ -157,7 +159,6 @@ TEST_F(DeviceSwitcherTest, ApplyWithoutAnAddressOnlyChangesTheAgent) {
   // The next load of any address sends the new value.
   const std::string window = open_window();
   select(window, "iPad Tablet");
-  browser->navigation().set_current_url(std::nullopt);
   apply(window);
   browser->display_page(server.url("/page?next"));
   ASSERT_TRUE(pump_until([&] { return !agents_of_requests_to("/page?next").empty(); }));
@@ -165,7 +166,7 @@ TEST_F(DeviceSwitcherTest, ApplyWithoutAnAddressOnlyChangesTheAgent) {
 }
 
 TEST_F(DeviceSwitcherTest, TwoWindowsAreIndependent) {
-  browser->navigation().set_current_url(server.url("/page?two"));
+  load_page(server.url("/page?two"));
   const std::string first = open_window();
   select(first, "iPhone iOS 14");
   const std::string second = open_window();
@@ -178,18 +179,20 @@ TEST_F(DeviceSwitcherTest, TwoWindowsAreIndependent) {
   apply(first);
   EXPECT_EQ(device_windows(), (std::vector<std::string>{second}));
   EXPECT_EQ(browser->navigation().user_agent(), agent_of("iPhone iOS 14"));
-  ASSERT_TRUE(pump_until([&] { return agents_of_requests_to("/page?two").size() == 1; }));
+  ASSERT_TRUE(pump_until([&] { return agents_of_requests_to("/page?two").size() == 2; }));
 
   apply(second);
   EXPECT_TRUE(device_windows().empty());
   EXPECT_EQ(browser->navigation().user_agent(), agent_of("Default Parlane"));
-  ASSERT_TRUE(pump_until([&] { return agents_of_requests_to("/page?two").size() == 2; }));
-  EXPECT_EQ(agents_of_requests_to("/page?two"),
-            (std::vector<std::string>{agent_of("iPhone iOS 14"), agent_of("Default Parlane")}));
+  ASSERT_TRUE(pump_until([&] { return agents_of_requests_to("/page?two").size() == 3; }));
+  // The page's own load, then the two reloads.
+  EXPECT_EQ(agents_of_requests_to("/page?two"), (std::vector<std::string>{std::string(kDefaultUserAgent),
+                                                                         agent_of("iPhone iOS 14"),
+                                                                         agent_of("Default Parlane")}));
 }
 
 TEST_F(DeviceSwitcherTest, ClosingWithoutApplyChangesNothingAndReleasesTheWindowsVariable) {
-  browser->navigation().set_current_url(server.url("/page?closed"));
+  load_page(server.url("/page?closed"));
   const std::string window = open_window();
   select(window, "iPhone iOS 14");
   const std::string variable = interp->call_string(packed(window)[0], "cget", "-variable");
@@ -201,7 +204,7 @@ TEST_F(DeviceSwitcherTest, ClosingWithoutApplyChangesNothingAndReleasesTheWindow
   // A request that does go out shows that the closing made none.
   browser->display_page(server.url("/page?after"));
   ASSERT_TRUE(pump_until([&] { return !agents_of_requests_to("/page?after").empty(); }));
-  EXPECT_TRUE(agents_of_requests_to("/page?closed").empty());
+  EXPECT_EQ(agents_of_requests_to("/page?closed").size(), 1u);  // the page's own load
 }
 
 }  // namespace

@@ -129,9 +129,10 @@ TEST_F(LinkRunsTest, ClickLoadsTheRunsAddressUnchanged) {
   const Case cases[] = {{"1.4", links[0].url}, {"2.2", links[1].url}, {"1.1", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
-    browser->navigation().set_current_url("before");
+    // The address of the load before the click: the start page's or the last case's.
+    const std::optional<std::string> before = browser->navigation().current_url();
     click_at(c.index);
-    EXPECT_EQ(*browser->navigation().current_url(), c.loaded.value_or("before"));
+    EXPECT_EQ(browser->navigation().current_url(), c.loaded ? c.loaded : before);
   }
 }
 

@@ -33,7 +33,6 @@ TEST_F(MainWindowTest, StateRightAfterConstruction) {
   EXPECT_TRUE(b.page_view().links().empty());
   EXPECT_TRUE(b.navigation().is_first_load());
   EXPECT_EQ(b.navigation().user_agent(), "Velmora/1.0");
-  EXPECT_EQ(b.navigation().width(), 80);
   EXPECT_EQ(interp->call_string("font", "actual", b.appearance().font(), "-size"), "10");
   EXPECT_EQ(interp->call_string("font", "configure", b.appearance().font(), "-family"), "monospace");
   EXPECT_TRUE(b.queue().empty());
@@ -42,7 +41,6 @@ TEST_F(MainWindowTest, StateRightAfterConstruction) {
   EXPECT_EQ(b.appearance().bg_color(), "white");
   EXPECT_EQ(b.appearance().fg_color(), "black");
   EXPECT_EQ(b.appearance().link_color(), "blue");
-  EXPECT_EQ(b.navigation().default_url(), b.options().start_page);
   EXPECT_FALSE(b.page_view().tooltip().has_value());
 }
 

@@ -98,7 +98,8 @@ TEST_F(MenuBarTest, EntriesRunTheirCommands) {
     ++save_dialogs;
     return std::string();
   };
-  b.navigation().set_current_url("http://127.0.0.1:9/page");
+  // An address for Save Page as Text to act on; nothing answers there.
+  b.display_page("http://127.0.0.1:9/page");
 
   struct Case {
     std::string menu, label;

@@ -79,6 +79,18 @@ TEST_F(StartPageTest, AnswerHeldOneSecondStillLeavesTheAddressBarEmpty) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST_F(NavigationTest, PagesAreWrappedAtEightyColumns) {
+  // Sixty words of five letters: thirteen fill 77 columns, and a fourteenth would pass 80.
+  std::string paragraph, expected;
+  for (int i = 0; i < 60; ++i) {
+    const std::string word = "word" + std::to_string(i % 10);
+    paragraph += word + " ";
+    expected += word + (i == 59 ? "" : i % 13 == 12 ? "\n" : " ");
+  }
+  server.on("/wide", HttpReply{200, {}, "<p>" + paragraph + "</p>"});
+  load(server.url("/wide"), expected);
+}
+
 TEST_F(NavigationTest, EveryLoadRequestsItsAddressOnceAndDisplayPageDoesNotWait) {
   server.on("/silent", never_answer());
   browser->display_page(server.url("/silent"));
@@ -110,9 +122,10 @@ TEST_F(NavigationTest, TypedAddressesAreNormalisedBeforeTheyLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("typed: '" + c.typed + "'");
-    browser->navigation().set_current_url("unchanged");
+    // A load before it, of an address none of the cases loads.
+    load_page("unreachable:unchanged");
     type_and_press_return(c.typed);
-    EXPECT_EQ(*browser->navigation().current_url(), c.loaded.value_or("unchanged"));
+    EXPECT_EQ(*browser->navigation().current_url(), c.loaded.value_or("unreachable:unchanged"));
   }
 }
 

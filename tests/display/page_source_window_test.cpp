@@ -22,15 +22,22 @@ class PageSourceWindowTest : public DisplayTest {
     DisplayTest::SetUp();
     // Errors of callbacks are recorded here instead of going to standard error.
     record_background_errors();
-    BrowserOptions options = test_options();
-    options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 3'000ms, 1 << 20};
-    make_browser(options);
+    make_browser(options());
     wait_for_start_page();
   }
+  static BrowserOptions options() {
+    BrowserOptions options = test_options();
+    options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 3'000ms, 1 << 20};
+    return options;
+  }
 
-  // Asks for the source of `url` and waits for its window; returns the window.
+  // Loads `url`, then asks for its source and waits for its window; returns the window.
   std::string open_source(const std::string& url) {
-    browser->navigation().set_current_url(url);
+    load_page(url);
+    return view_source();
+  }
+  // Asks for the source of the current address and waits for its window; returns the window.
+  std::string view_source() {
     const std::string before = newest_window();
     browser->view_page_source();
     EXPECT_TRUE(pump_until([&] { return !newest_window().empty() && newest_window() != before; }));
@@ -251,26 +258,32 @@ TEST_F(PageSourceWindowTest, EachWindowsSwitchesActOnItsOwnTextWhicheverWindowsA
 
 TEST_F(PageSourceWindowTest, RequestSendsTheUserAgentOfTheMomentAndNoOtherTime) {
   server.on("/p", HttpReply{200, {}, "x"});
+  load_page(server.url("/p?q=1"));
   browser->navigation().set_user_agent("Probe/2.0 (test)");
-  const std::string window = open_source(server.url("/p?q=1"));
+  const std::string window = view_source();
   ASSERT_FALSE(window.empty());
+  // The page's own load, with the agent it had then, and the source's request.
   const std::vector<HttpRequest> requests = server.requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].method, "GET");
-  EXPECT_EQ(requests[0].target, "/p?q=1");
-  EXPECT_EQ(requests[0].header("User-Agent"), "Probe/2.0 (test)");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].header("User-Agent"), kDefaultUserAgent);
+  EXPECT_EQ(requests[1].method, "GET");
+  EXPECT_EQ(requests[1].target, "/p?q=1");
+  EXPECT_EQ(requests[1].header("User-Agent"), "Probe/2.0 (test)");
 }
 
 TEST_F(PageSourceWindowTest, InterfaceKeepsRunningWhileTheBodyIsOnItsWay) {
   std::atomic<bool> release{false};
+  std::atomic<int> answered{0};
   server.on("/slow", [&](HttpConnection& connection) {
-    while (!release.load() && connection.pause(5ms)) {
+    // The page's own load is answered at once; the source's request waits.
+    while (answered.load() > 0 && !release.load() && connection.pause(5ms)) {
     }
+    ++answered;
     connection.reply({200, {}, "late body"});
   });
-  browser->navigation().set_current_url(server.url("/slow"));
+  load_page(server.url("/slow"));
   browser->view_page_source();
-  ASSERT_TRUE(pump_until([&] { return server.requests().size() == 1; }));
+  ASSERT_TRUE(pump_until([&] { return server.requests().size() == 2; }));
   bool timer_ran = false;
   interp->after(0, [&] { timer_ran = true; });
   ASSERT_TRUE(pump_until([&] { return timer_ran; }));
@@ -286,7 +299,8 @@ TEST_F(PageSourceWindowTest, FailedRequestOpensNoWindowAndIsReported) {
   for (const std::string& url : {server.url("/hang-up"), server.url("/silent"), std::string("ftp://127.0.0.1/x")}) {
     SCOPED_TRACE(url);
     background_errors.clear();
-    browser->navigation().set_current_url(url);
+    // The page's own load fails as well, in the view; it is not waited for.
+    browser->display_page(url);
     browser->view_page_source();
     ASSERT_TRUE(pump_until([&] { return !background_errors.empty(); }));
     EXPECT_NE(background_errors[0].find("cannot show the page source of " + url + ": "), std::string::npos)
@@ -320,7 +334,7 @@ TEST_F(PageSourceWindowTest, ResponsesTooLargeOrTooSlowOpenNoWindow) {
     server.on(c.path, c.handler);
     const std::string url = server.url(c.path);
     background_errors.clear();
-    browser->navigation().set_current_url(url);
+    browser->display_page(url);  // its own load fails in the view, not waited for
     browser->view_page_source();
     ASSERT_TRUE(pump_until([&] { return !background_errors.empty(); }));
     EXPECT_NE(background_errors[0].find("cannot show the page source of " + url + ": " + c.reason), std::string::npos)
@@ -332,12 +346,13 @@ TEST_F(PageSourceWindowTest, ResponsesTooLargeOrTooSlowOpenNoWindow) {
 TEST_F(PageSourceWindowTest, NothingHappensWithoutAnAddress) {
   server.on("/p", HttpReply{200, {}, "x"});
   for (const std::optional<std::string>& address : {std::optional<std::string>(), std::optional<std::string>("")}) {
-    browser->navigation().set_current_url(address);
+    make_browser_at(address, options());
+    record_background_errors();
     browser->view_page_source();
   }
-  // A request that does go out shows that the two before it made none.
+  // Requests that do go out, the page's load and its source's, show that the two before them made none.
   open_source(server.url("/p"));
-  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests().size(), 2u);
   EXPECT_EQ(source_windows().size(), 1u);
 }
 

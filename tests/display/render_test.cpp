@@ -1,7 +1,6 @@
 // Rendering a page into the content view: text, link runs, media lines, history and statistics.
 #include <gtest/gtest.h>
 
-#include "core/logic/prepared_page.h"
 #include "core/logic/unicode.h"
 #include "tests/display/support/harness.h"
 #include "tests/support/fixtures.h"
@@ -46,11 +45,14 @@ class RenderTest : public DisplayTest {
   }
 };
 
+// Handed over as the load worker hands a page, as a content message.
 TEST_F(RenderTest, SavedPagesRenderAsExpected) {
   for (const std::string& name : fixture_names()) {
     SCOPED_TRACE(name);
     PageFixture page = load_fixture(name);
-    render(page.formatted, page.link_data, page.base_url, page.status_counts.fetch_time);
+    browser->queue().put(PageContent{page.formatted, page.link_data, page.base_url, page.status_counts.fetch_time});
+    ASSERT_TRUE(pump_until([&] { return browser->queue().empty() && status_text().rfind("Fetched", 0) == 0; }));
+    EXPECT_EQ(status_text(), page.status_counts.status);
     EXPECT_EQ(view_text(), page.view_text);
     std::vector<LinkRunSeen> runs = link_runs();
     ASSERT_EQ(runs.size(), page.link_runs.size());
@@ -61,30 +63,8 @@ TEST_F(RenderTest, SavedPagesRenderAsExpected) {
       EXPECT_EQ(runs[i].url, page.link_runs[i].url);
       EXPECT_EQ(runs[i].offset, page.link_runs[i].offset);
     }
-    EXPECT_EQ(status_text(), page.status_counts.status);
     EXPECT_EQ(browser->navigation().history().back(), page.base_url);
     EXPECT_EQ(entry_text(), page.base_url);
-  }
-}
-
-// The load worker prepares the view and the counts; the interface thread only applies them.
-TEST_F(RenderTest, SavedPagesPreparedByTheLoadWorkerRenderTheSame) {
-  for (const std::string& name : fixture_names()) {
-    SCOPED_TRACE(name);
-    PageFixture page = load_fixture(name);
-    PageContent content{page.formatted, page.link_data, page.base_url, page.status_counts.fetch_time};
-    content.prepared = prepare_page(content.formatted_text, content.link_data);
-    browser->queue().put(std::move(content));
-    const std::string status = page.status_counts.status;
-    ASSERT_TRUE(pump_until([&] { return browser->queue().empty() && status_text() == status; }));
-    EXPECT_EQ(view_text(), page.view_text);
-    std::vector<LinkRunSeen> runs = link_runs();
-    ASSERT_EQ(runs.size(), page.link_runs.size());
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      EXPECT_EQ(runs[i].text, page.link_runs[i].text) << runs[i].tag;
-      EXPECT_EQ(runs[i].url, page.link_runs[i].url) << runs[i].tag;
-      EXPECT_EQ(runs[i].offset, page.link_runs[i].offset) << runs[i].tag;
-    }
   }
 }
 

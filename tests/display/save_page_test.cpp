@@ -34,6 +34,10 @@ class SavePageTest : public DisplayTest {
     dir = make_temp_dir("velmora-save");
     make_browser();
     wait_for_start_page();
+    answer_dialogs();
+  }
+  // The save dialog answers `chosen`; errors are kept in `errors`.
+  void answer_dialogs() {
     real_ask_save_filename = browser->dialogs().ask_save_filename;
     browser->dialogs().ask_save_filename = [this] {
       ++asked;
@@ -112,9 +116,8 @@ TEST_F(SavePageTest, LinksAndTheMessageOfAFailedLoadAreSavedAsShown) {
   browser->save_page();
   EXPECT_EQ(read_file(chosen), message + "\n");
 
-  show("before ");
-  browser->page_view().insert_link("the link", "http://example.org/hidden");
-  browser->main_window().content_text().call("insert", "end", " after");
+  browser->update_content(PageContent{"before [LINK:the link]after", {{"the link", "http://example.org/hidden"}},
+                                      "http://example.org/", 0.1});
   browser->save_page();
   EXPECT_EQ(read_file(chosen), "before the link after\n");
 }
@@ -218,13 +221,14 @@ TEST_F(SavePageTest, FailedWriteLeavesTheExistingFileIntact) {
 }
 
 TEST_F(SavePageTest, NoAddressOrACancelledDialogDoesNothing) {
-  show("abc");
   for (const std::optional<std::string>& address : {std::optional<std::string>(), std::optional<std::string>("")}) {
-    browser->navigation().set_current_url(address);
+    make_browser_at(address);
+    answer_dialogs();
+    show("abc");
     browser->save_page();
   }
   EXPECT_EQ(asked, 0);
-  browser->navigation().set_current_url("http://example.org/");
+  load_page("unreachable:page");
   chosen = "";
   browser->save_page();
   EXPECT_EQ(asked, 1);

@@ -119,7 +119,8 @@ TEST_F(SearchWindowTest, ReturnAndTheButtonSearchTheEntryTextUnchanged) {
   for (const Case& c : cases) {
     for (bool by_return : {true, false}) {
       SCOPED_TRACE("'" + c.query + "' by " + (by_return ? "Return" : "the button"));
-      browser->navigation().set_current_url(std::nullopt);
+      // A load before it, of an address no search gives.
+      load_page("unreachable:before");
       type(w, c.query);
       if (by_return)
         press_return(w);

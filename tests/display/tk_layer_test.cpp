@@ -75,6 +75,16 @@ TEST_F(TkLayerTest, CallbackErrorIsReportedOnStderrAndTheLoopGoesOn) {
   ASSERT_TRUE(pump_until([&] { return later_ran; }));
   report = testing::internal::GetCapturedStderr();
   EXPECT_EQ(report.rfind("velmora: error in a callback: from Tcl\nfrom Tcl\n    while executing", 0), 0u) << report;
+  // Work that no failing command carries reports as a C++ callback's error does,
+  // and leaves the caller's result alone.
+  testing::internal::CaptureStderr();
+  later_ran = false;
+  interp->call("set", "x", "kept");
+  interp->report_background_error("no window");
+  EXPECT_EQ(tk::to_utf8(Tcl_GetObjResult(interp->raw())), "kept");
+  interp->after(1, [&] { later_ran = true; });
+  ASSERT_TRUE(pump_until([&] { return later_ran; }));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "velmora: error in a callback: no window\n");
 }
 
 TEST_F(TkLayerTest, TimersRunOnceInOrderAndRemoveTheirCommands) {

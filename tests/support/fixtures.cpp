@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -24,9 +25,16 @@ std::string read_file(const std::string& path) {
 
 std::vector<std::string> fixture_names() {
   if (!fixtures_available()) {
-    // Marks the test skipped without leaving it, so that callers simply see no pages.
-    GTEST_MESSAGE_(("no saved pages at " + fixture_pages_dir() + ": skipped").c_str(),
-                   ::testing::TestPartResult::kSkip);
+    // CI must run them: there a missing folder is a failure, not a quiet skip.
+    // Elsewhere the test is marked skipped without leaving it, so that callers
+    // simply see no pages.
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && *ci != '\0') {
+      ADD_FAILURE() << "no saved pages at " << fixture_pages_dir() << ", and CI is set: they must be there";
+    } else {
+      GTEST_MESSAGE_(("no saved pages at " + fixture_pages_dir() + ": skipped").c_str(),
+                     ::testing::TestPartResult::kSkip);
+    }
     return {};
   }
   std::istringstream index(read_file(fixture_pages_dir() + "index.tsv"));

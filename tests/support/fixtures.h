@@ -44,9 +44,9 @@ struct PageFixture {
 std::string fixture_pages_dir();
 bool fixtures_available();
 
-// Names listed in pages/index.tsv, in its order. Without the folder the
-// current test is marked skipped, with one line naming the folder, and the
-// list is empty.
+// Names listed in pages/index.tsv, in its order. Without the folder the list
+// is empty and the current test is marked skipped, with one line naming the
+// folder; where the environment variable CI is set (not empty), it fails instead.
 std::vector<std::string> fixture_names();
 PageFixture load_fixture(const std::string& name);
 

@@ -341,21 +341,40 @@ TEST(ExtractText, FixturePagesMatchExactly) {
 
 // Each page load extracts on its own thread, so extractions overlap.
 TEST(ExtractText, ExtractionsOnSeveralThreadsAtOnce) {
-  std::vector<test::PageFixture> fixtures;
-  for (const auto& name : test::fixture_names()) fixtures.push_back(test::load_fixture(name));
+  // Pages of its own, long enough that the extractions overlap, and the saved
+  // pages when they are there; each must come out as it does on one thread.
+  std::vector<std::pair<std::string, std::string>> pages = {
+      {k_base, repeat("<h1>Title &amp; more</h1><p>See <a href='../up.html'>up</a> and <a href=/root>root</a>."
+                      "<img src=x.png alt='a picture'></p>\n", 2'000)},
+      {"http://other/", repeat("<ul><li>caf\u00E9 <b>bold</b><li><a href='?q=1#f'>query</a></ul>"
+                               "<pre>  kept\n    as is</pre><script>var x = '<a href=/no>';</script>\n", 2'000)},
+      {"https://third/a/b", repeat("<table><tr><td>\u4e2d\u6587<td><a href=c>\U0001F600 link</a></table>"
+                                   "<video src=v.mp4></video><!-- <a href=/hidden> -->\n", 2'000)},
+  };
+  if (test::fixtures_available()) {
+    for (const auto& name : test::fixture_names()) {
+      const test::PageFixture fixture = test::load_fixture(name);
+      pages.emplace_back(fixture.base_url, decode_utf8_replace(fixture.html));
+    }
+  }
+  std::vector<PageText> alone;
+  for (const auto& [base, html] : pages) alone.push_back(extract_text(html, base));
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&fixtures, &wrong, t] {
-      for (std::size_t k = 0; k < fixtures.size(); ++k) {
-        const auto& fixture = fixtures[(k + static_cast<std::size_t>(t)) % fixtures.size()];
-        const PageText page = extract_text(decode_utf8_replace(fixture.html), fixture.base_url);
-        if (page.text != fixture.text || page.links != fixture.link_data) ++wrong;
+    threads.emplace_back([&pages, &alone, &wrong, t] {
+      for (std::size_t k = 0; k < pages.size(); ++k) {
+        const std::size_t i = (k + static_cast<std::size_t>(t)) % pages.size();
+        const PageText page = extract_text(pages[i].second, pages[i].first);
+        if (page.text != alone[i].text || page.links != alone[i].links) ++wrong;
       }
     });
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
+  // The pages of its own are read, not dropped alike by every thread.
+  EXPECT_NE(alone[0].text.find("[LINK:up]"), std::string::npos);
+  EXPECT_EQ(alone[0].links.front(), (LinkPair{"up", "http://host/up.html"}));
 }
 
 }  // namespace

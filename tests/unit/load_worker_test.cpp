@@ -127,10 +127,9 @@ TEST(FetchAndParse, KeepsTheRequestedAddressAcrossARedirect) {
   EXPECT_EQ(content.url, url);
   EXPECT_EQ(bar.seen(), std::vector<std::string>{url});
   // The view is planned and the page counted before it reaches the interface thread.
-  ASSERT_TRUE(content.prepared.has_value());
-  EXPECT_EQ(content.prepared->view.text, "Moved\nNext ");
-  EXPECT_EQ(content.prepared->view.links, (std::vector<LinkSpan>{{{2, 0}, {2, 4}, 0}}));
-  EXPECT_EQ(content.prepared->stats, count_page(content.formatted_text, split_parts(content.formatted_text), 1));
+  EXPECT_EQ(content.prepared.view.text, "Moved\nNext ");
+  EXPECT_EQ(content.prepared.view.links, (std::vector<LinkSpan>{{{2, 0}, {2, 4}, 0}}));
+  EXPECT_EQ(content.prepared.stats, count_page(content.formatted_text, split_parts(content.formatted_text), 1));
 }
 
 TEST(FetchAndParse, UsesTheUserAgentOfTheMoment) {
@@ -315,7 +314,7 @@ TEST(RunParseTask, ReturnsTheResultAndPostsOnce) {
   MessageQueue queue;
   const PageText page = run_parse_task(
       queue,
-      [] {
+      [](std::stop_token) {
         return PageText{"text", {{"a", "http://host/a"}}};
       },
       30'000ms);
@@ -330,13 +329,13 @@ TEST(RunParseTask, RethrowsTheTasksErrorUnchanged) {
   MessageQueue queue;
   try {
     run_parse_task(
-        queue, []() -> PageText { throw std::invalid_argument("Invalid IPv6 URL"); }, 30'000ms);
+        queue, [](std::stop_token) -> PageText { throw std::invalid_argument("Invalid IPv6 URL"); }, 30'000ms);
     ADD_FAILURE() << "no error";
   } catch (const std::invalid_argument& error) {
     EXPECT_STREQ(error.what(), "Invalid IPv6 URL");
   }
   EXPECT_THROW(run_parse_task(
-                   queue, []() -> PageText { throw Unusual{}; }, 30'000ms),
+                   queue, [](std::stop_token) -> PageText { throw Unusual{}; }, 30'000ms),
                Unusual);
 }
 
@@ -355,7 +354,8 @@ TEST(RunParseTask, TimeOutIsReportedOnlyAfterTheTaskEnded) {
     bool finished_when_reported = false;
     std::string what;
 
-    auto task = [&]() -> PageText {
+    // It does not look at its stop token: past the limit it is still waited for.
+    auto task = [&](std::stop_token) -> PageText {
       started = true;
       std::unique_lock lock(mutex);
       released_cv.wait(lock, [&] { return released; });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -21,6 +22,13 @@ std::string hex(const std::string& bytes) {
     out += "0123456789abcdef"[b & 15];
     out += ' ';
   }
+  return out;
+}
+
+// The text's code points as next_code_point reads them one after another.
+std::u32string code_points(std::string_view utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) out.push_back(next_code_point(utf8, i));
   return out;
 }
 
@@ -79,7 +87,7 @@ TEST(DecodeUtf8Replace, SameAtEveryOffset) {
 TEST(CodePoints, ConvertBothWays) {
   const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
   const std::u32string points = U"a\u00E9\u20AC\U0001F600";
-  EXPECT_EQ(to_u32(text), points);
+  EXPECT_EQ(code_points(text), points);
   EXPECT_EQ(to_utf8(points), text);
   EXPECT_EQ(count_code_points(text), 4u);
   EXPECT_EQ(count_code_points(""), 0u);
@@ -88,7 +96,7 @@ TEST(CodePoints, ConvertBothWays) {
   append_utf8(out, char32_t{0xD800});  // a lone surrogate has no encoding
   append_utf8(out, char32_t{0x110000});
   EXPECT_EQ(out, R + R);
-  EXPECT_EQ(to_u32("x\xFFy"), U"x\uFFFDy");
+  EXPECT_EQ(code_points("x\xFFy"), U"x\uFFFDy");
 }
 
 TEST(UnicodeSpace, FollowsUnicodeWhiteSpace) {
@@ -129,7 +137,7 @@ TEST(Counts, WordsAreRunsOfNonSpace) {
   };
   for (const auto& [text, words] : cases) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(count_words(text), words);
+    EXPECT_EQ(count_lines_and_words(text).words, words);
   }
 }
 
@@ -142,7 +150,7 @@ TEST(Counts, LinesAsSplitlines) {
   };
   for (const auto& [text, lines] : cases) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(count_lines(text), lines);
+    EXPECT_EQ(count_lines_and_words(text).lines, lines);
   }
 }
 

@@ -82,6 +82,27 @@ TextBrowser& DisplayTest::make_browser(BrowserOptions options) {
   return *browser;
 }
 
+TextBrowser& DisplayTest::make_browser_at(const std::optional<std::string>& address, BrowserOptions options) {
+  EXPECT_TRUE(!address || address->empty()) << "only no address or an empty one";
+  options.start_page = "";
+  // The browser takes the root window, which the one before it holds still.
+  browser.reset();
+  interp.reset();
+  interp = tk::Interp::create();
+  make_browser(std::move(options));
+  if (address) wait_for_start_page();
+  EXPECT_EQ(browser->navigation().current_url(), address);
+  return *browser;
+}
+
+void DisplayTest::load_page(const std::string& url) {
+  browser->display_page(url);
+  ASSERT_TRUE(pump_until([&] {
+    const std::string status = status_text();
+    return browser->queue().empty() && (status.rfind("Fetched", 0) == 0 || status == view_text());
+  })) << url << ": " << status_text();
+}
+
 std::string DisplayTest::view_text() { return tk::to_utf8(browser->main_window().content_text().call("get", "1.0", "end-1c")); }
 std::string DisplayTest::status_text() { return browser->main_window().status_bar().cget("-text"); }
 std::string DisplayTest::entry_text() { return tk::to_utf8(browser->main_window().url_entry().call("get")); }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ class DisplayTest : public ::testing::Test {
   // address that fails at once, with no request leaving the machine).
   TextBrowser& make_browser(BrowserOptions options = test_options());
   static BrowserOptions test_options();
+  // Builds a browser, in place of any before it and on a fresh interpreter
+  // (what a test set on the old one goes with it), and brings its current_url
+  // to `address`, which is none or empty: none before it has requested
+  // anything (until its first timer runs), empty once its start page "" has
+  // been handled.
+  TextBrowser& make_browser_at(const std::optional<std::string>& address, BrowserOptions options = test_options());
+
+  // Requests `url` as a typed address or a click would, and waits until the
+  // load has been handled: its page shown, or its error in the view and the
+  // status bar.
+  void load_page(const std::string& url);
 
   // Text of the content view from 1.0 to end-1c, and of the status bar.
   std::string view_text();

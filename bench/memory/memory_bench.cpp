@@ -76,7 +76,7 @@ const bool g_libxml_counted = [] {
 // extraction and wrapping as the load worker does them: the page, already
 // held before, is handed over to the extraction, which frees it once read,
 // and the page text and pairs are still held while the text is wrapped.
-void peak_per_page_byte(benchmark::State& state, const std::string& html, std::string_view base_url = k_base_url) {
+void peak_per_page_byte(benchmark::State& state, const std::string& html, std::string_view base_url = kBaseUrl) {
   if (html.empty()) {
     state.SkipWithError("no pages: set VELMORA_BENCH_PAGES to a folder of .html files");
     return;
@@ -101,7 +101,7 @@ void peak_per_page_byte(benchmark::State& state, const std::string& html, std::s
 // addresses ("http://host/dir/x") nearly fit a string's own buffer, 1 the
 // address of a page on a local server, whose joined addresses do not.
 void memory_links(benchmark::State& state) {
-  const char* base = state.range(1) == 0 ? k_base_url : "http://127.0.0.1:54321/pages/link-heavy.html";
+  const char* base = state.range(1) == 0 ? kBaseUrl : "http://127.0.0.1:54321/pages/link-heavy.html";
   peak_per_page_byte(state, link_page(static_cast<std::size_t>(state.range(0)) << 20), base);
 }
 BENCHMARK(memory_links)->Args({1, 0})->Args({50, 0})->Args({1, 1})->Args({50, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
