@@ -116,6 +116,14 @@ TEST_F(NavigationTest, TypedAddressesAreNormalisedBeforeTheyLoad) {
   }
 }
 
+TEST_F(NavigationTest, TypedLocalhostAddressWithAPortLoadsAsTyped) {
+  const std::string typed = "http://localhost:" + std::to_string(server.port()) + "/one";
+  type_and_press_return(typed);
+  EXPECT_EQ(*browser->navigation().current_url(), typed);
+  ASSERT_TRUE(pump_until([&] { return view_text() == "page one"; })) << view_text();
+  EXPECT_EQ(entry_text(), typed);
+}
+
 TEST_F(NavigationTest, GoButtonDoesWhatReturnDoes) {
   browser->main_window().url_entry().call("insert", 0, server.url("/two"));
   browser->main_window().go_button().call("invoke");
