@@ -5,7 +5,8 @@
 namespace velmora {
 
 void TextBrowser::update_content(const PageContent& content) {
-  queue().post_status("Displaying Webpage Data...");
+  MessageQueue statuses = queue().for_load(content.load);
+  statuses.post_status("Displaying Webpage Data...");
   // Prepared by the load worker as a rule; a page handed over otherwise is prepared here.
   std::optional<PreparedPage> prepared_here;
   const PreparedPage& page =
@@ -13,8 +14,8 @@ void TextBrowser::update_content(const PageContent& content) {
                        : prepared_here.emplace(prepare_page(content.formatted_text, content.link_data));
   m_page_view.show_page(page.view, content.link_data);
   m_navigation.record_shown(content.url);
-  m_window.show_address(content.url);
-  queue().post_status(status_line(content.fetch_time, page.stats));
+  m_navigation.show_loaded_address(content.load, content.url);
+  statuses.post_status(status_line(content.fetch_time, page.stats));
 }
 
 }  // namespace velmora
