@@ -394,7 +394,7 @@ namespace {
 // port, which is a machine on the local network rather than a web site.
 std::optional<std::size_t> com_suffix_place(std::string_view address) {
   if (address.find('.') != std::string_view::npos) return std::nullopt;
-  // The host name sits between any "user@" and any ":port" of the authority.
+  // The host follows any "user@" of the authority; a ":" after it starts a port.
   const auto host_begin = address.find("://") + 3;
   const auto host_end = std::min(address.find_first_of("/?#", host_begin), address.size());
   std::string_view host = address.substr(host_begin, host_end - host_begin);
