@@ -46,8 +46,11 @@ MainWindow::MainWindow(tk::Interp& interp, const std::string& font, const std::s
 
   m_content_frame = create_widget(interp, "ttk::frame", ".content_frame");
   m_content_frame.pack("-side", "top", "-expand", 1, "-fill", "both", "-padx", 5, "-pady", 5);
+  // One line asked for, since the packer gives the text its height before the
+  // status bar and the label below it get theirs: on a small screen its default
+  // 24 lines would squeeze them out. Expanding, it takes all the height they leave.
   m_content_text = create_widget(interp, "text", child_path(m_content_frame.path(), "content_text"), "-wrap",
-                                 "word", "-cursor", "arrow", "-font", font);
+                                 "word", "-cursor", "arrow", "-font", font, "-height", 1);
   m_content_text.pack("-side", "left", "-expand", 1, "-fill", "both");
   m_content_text.bind("<Button-3>", popup);
   m_content_text.call("tag", "configure", "link", "-foreground", link_color, "-underline", 1);

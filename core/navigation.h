@@ -18,8 +18,9 @@
 namespace velmora {
 
 // Starts a load worker per load and shares with them only the load context:
-// the message queue, is_first_load and the User-Agent. Interface thread only,
-// except where a member says otherwise.
+// the message queue and the User-Agent. Each load gets a number; only the
+// latest load started may still change what the user sees. Interface thread
+// only, except where a member says otherwise.
 class Navigation {
  public:
   Navigation(tk::Interp& interp, const BrowserOptions& options, const tk::UiCall& ui_call, AddressBar& address_bar,
@@ -38,7 +39,17 @@ class Navigation {
   void back();
   // Loads the start page; the address bar is cleared 150 ms after its download.
   void load_default_page();
+  // Empties the address bar, unless another load has started since the start
+  // page's or the bar holds something other than what the start page left.
   void clear_url_bar();
+
+  // Whether the messages of load `load` still count: it is the latest load
+  // started, or the message comes from no load (0).
+  bool is_current(LoadNumber load) const { return load == 0 || load == m_latest_load; }
+  // Load `load` puts its address into the address bar: only while it is the
+  // latest load and the bar still holds what it held when that load started
+  // (or what this load wrote since), so that what the user typed meanwhile stays.
+  void show_loaded_address(LoadNumber load, const std::string& url);
 
   // A page has been shown: its address goes to the end of the history.
   void record_shown(const std::string& url) { m_history.push_back(url); }
@@ -50,14 +61,17 @@ class Navigation {
 
   // Shared with the load workers; safe from any thread.
   MessageQueue& queue() { return m_load->queue; }
-  bool is_first_load() const { return m_load->is_first_load.load(); }
   std::string user_agent() const { return m_load->user_agent(); }
   void set_user_agent(std::string agent) { m_load->set_user_agent(std::move(agent)); }
 
+  // True until the start page's download has ended.
+  bool is_first_load() const { return m_first_load; }
+
  private:
-  // display_page, with `after_download` run on the interface thread once the
-  // download has ended.
-  void start_load(const std::string& url, std::function<void()> after_download);
+  // display_page, with the load's bar write as `writes_address_bar` says and
+  // `after_download` run on the interface thread once the download has ended.
+  // Returns the load's number.
+  LoadNumber start_load(const std::string& url, bool writes_address_bar, std::function<void()> after_download);
 
   const BrowserOptions& m_options;
   AddressBar& m_address_bar;
@@ -67,6 +81,12 @@ class Navigation {
   std::vector<std::string> m_history;
   std::optional<std::string> m_current_url;
   std::string m_default_url;
+  bool m_first_load = true;
+  LoadNumber m_latest_load = 0;
+  LoadNumber m_start_page_load = 0;
+  // What the latest load expects in the address bar: its text when the load
+  // started, then what the load itself wrote there.
+  std::string m_bar_left_by_load;
   // Workers hold it too, so one that outlives the browser never touches freed memory.
   std::shared_ptr<LoadContext> m_load = std::make_shared<LoadContext>();
 };

@@ -26,7 +26,12 @@ void TextBrowser::check_queue() {
     }
     void operator()(const PageContent& page) { browser.update_content(page); }
   };
-  while (std::optional<Message> message = queue().try_get()) std::visit(Handler{*this}, *message);
+  while (std::optional<Message> message = queue().try_get()) {
+    // A load that a newer one has superseded, ending late, must not replace
+    // the newer page, its status or its error.
+    const LoadNumber load = std::visit([](const auto& item) { return item.load; }, *message);
+    if (m_navigation.is_current(load)) std::visit(Handler{*this}, *message);
+  }
 }
 
 }  // namespace velmora

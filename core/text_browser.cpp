@@ -59,11 +59,12 @@ TextBrowser::TextBrowser(tk::Interp& interp, BrowserOptions options)
 }
 
 void TextBrowser::update_content(const PageContent& content) {
-  queue().post_status("Displaying Webpage Data...");
+  MessageQueue statuses = queue().for_load(content.load);
+  statuses.post_status("Displaying Webpage Data...");
   m_page_view.show_page(content.prepared.view, content.link_data);
   m_navigation.record_shown(content.url);
-  m_window.show_address(content.url);
-  queue().post_status(status_line(content.fetch_time, content.prepared.stats));
+  m_navigation.show_loaded_address(content.load, content.url);
+  statuses.post_status(status_line(content.fetch_time, content.prepared.stats));
 }
 
 void TextBrowser::open_search_window() {

@@ -8,7 +8,8 @@ Appearance::Appearance(tk::Interp& interp, const tk::Widget& root, const tk::Wid
     : m_interp(interp), m_root(root), m_view(content_view), m_font(font), m_ask_color(std::move(ask_color)) {}
 
 void Appearance::apply_theme() {
-  m_view.configure("-bg", m_bg_color, "-fg", m_fg_color, "-font", m_font.name());
+  // The view is editable: its insertion cursor must stand out from any background.
+  m_view.configure("-bg", m_bg_color, "-fg", m_fg_color, "-insertbackground", m_fg_color, "-font", m_font.name());
   m_view.call("tag", "configure", "link", "-foreground", m_link_color, "-font", m_font.name());
   m_interp.call("update");
 }

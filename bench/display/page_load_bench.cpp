@@ -98,8 +98,10 @@ Millis run_lynx(const std::string& url) {
 // extraction, wrapping and the preparation of the view.
 Millis run_worker_alone(const std::string& url) {
   LoadContext context;
+  LoadRequest request;
+  request.writes_address_bar = false;  // there is no address bar here
   const auto start = Clock::now();
-  fetch_and_parse(context, url);
+  fetch_and_parse(context, url, request);
   const auto end = Clock::now();
   while (std::optional<Message> message = context.queue.try_get())
     if (const auto* error = std::get_if<ErrorMessage>(&*message)) throw std::runtime_error(error->text);

@@ -47,9 +47,10 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// Writes into something that is not a regular file, such as a device, which
-// cannot be replaced by renaming. A pipe without a reader fails at once rather
-// than blocking the interface.
+// Writes the file itself, for what renaming cannot replace: something that is
+// not a regular file, such as a device, a file with other names, or one whose
+// folder takes no new file. A pipe without a reader fails at once rather than
+// blocking the interface.
 std::optional<std::string> write_in_place(const std::string& path, std::string_view bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return error_text(errno);
@@ -61,6 +62,17 @@ std::optional<std::string> write_in_place(const std::string& path, std::string_v
   return error == 0 ? std::nullopt : std::optional<std::string>(error_text(error));
 }
 
+// Whether the user may write the file itself: renaming over it needs only the
+// folder's permission, and would replace a file the user was not to change.
+int write_permission(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
+}
+
+bool is_permission_error(int error) { return error == EACCES || error == EPERM; }
+
 }  // namespace
 
 std::optional<std::string> replace_file(const std::string& chosen, std::string_view bytes) {
@@ -69,6 +81,11 @@ std::optional<std::string> replace_file(const std::string& chosen, std::string_v
   const bool exists = stat(path.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return error_text(EISDIR);
   if (exists && !S_ISREG(existing.st_mode)) return write_in_place(path, bytes);
+  if (exists) {
+    if (const int error = write_permission(path)) return error_text(error);
+    // A new file renamed over one name would part it from its other names.
+    if (existing.st_nlink > 1) return write_in_place(path, bytes);
+  }
   const std::filesystem::path target(path);
   std::string directory = target.parent_path().string();
   if (directory.empty()) directory = ".";
@@ -76,13 +93,23 @@ std::optional<std::string> replace_file(const std::string& chosen, std::string_v
   std::string temporary = directory + "/." + target.filename().string().substr(0, 200) + ".XXXXXX";
 
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return error_text(errno);
+  if (fd < 0) {
+    // A folder the user may not add to still lets a file the user may write be written.
+    if (exists && is_permission_error(errno)) return write_in_place(path, bytes);
+    return error_text(errno);
+  }
   int error = 0;
   if (exists) {
-    // The saved file keeps the old one's permissions and, where allowed, its owner.
+    // The saved file keeps the old one's owner, group and permissions. Where
+    // the owner or group cannot be given to a new file, the file is written in
+    // place instead, which keeps them.
+    if ((existing.st_uid != geteuid() || existing.st_gid != getegid()) &&
+        fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+      close(fd);
+      unlink(temporary.c_str());
+      return write_in_place(path, bytes);
+    }
     if (fchmod(fd, existing.st_mode & 0777) != 0) error = errno;
-    if (error == 0 && (existing.st_uid != geteuid() || existing.st_gid != getegid()))
-      (void)!fchown(fd, existing.st_uid, existing.st_gid);
   } else if (fchmod(fd, 0666 & ~current_umask()) != 0) {
     error = errno;
   }
@@ -92,6 +119,9 @@ std::optional<std::string> replace_file(const std::string& chosen, std::string_v
   if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temporary.c_str());
+    // A folder that refuses the rename (one with the sticky bit, say) still
+    // lets a file the user may write be written.
+    if (exists && is_permission_error(error)) return write_in_place(path, bytes);
     return error_text(error);
   }
   return std::nullopt;

@@ -49,33 +49,31 @@ PageText parse_page(MessageQueue& queue, std::string html, const std::string& ba
       limit);
 }
 
-void fetch_and_parse(LoadContext& context, const std::string& url,
-                     const std::function<void()>& after_download) {
+void fetch_and_parse(LoadContext& context, const std::string& url, const LoadRequest& request) {
+  MessageQueue queue = context.queue.for_load(request.number);
   try {
-    FetchResult download =
-        fetch_page(url, context.user_agent(), context.queue, context.fetch_limits);
+    FetchResult download = fetch_page(url, context.user_agent(), queue, context.fetch_limits);
     // A failed download leaves its address in the bar too, so the bar is written first.
-    if (!context.is_first_load.load()) context.write_address_bar(url);
-    if (after_download) context.run_on_interface_thread(after_download);
+    if (request.writes_address_bar) context.write_address_bar(request.number, url);
+    if (request.after_download) context.run_on_interface_thread(request.after_download);
     if (!download.content) {
-      context.queue.post_error("Could not get the webpage: " + url +
-                               ". Did you type it correctly?");
+      queue.post_error("Could not get the webpage: " + url + ". Did you type it correctly?");
       return;
     }
     // The body is handed on from stage to stage and decoded and read in place,
     // so that a large page is held about once at a time rather than at every stage.
     std::string body = std::move(*download.content);
     download.content.reset();
-    PageText page = parse_page(context.queue, decode_utf8_replace(std::move(body)), url, context.parse_limit);
+    PageText page = parse_page(queue, decode_utf8_replace(std::move(body)), url, context.parse_limit);
     // Made here, the message is prepared here: the interface thread only fills the view.
-    context.queue.put(PageContent{format_text(std::exchange(page.text, std::string()), context.width),
-                                  std::move(page.links), url, download.seconds});
+    queue.put(PageContent{format_text(std::exchange(page.text, std::string()), context.width),
+                          std::move(page.links), url, download.seconds});
   } catch (const ParseTimeout& timeout) {
-    context.queue.post_error(std::string("Process timed out: ") + timeout.what());
+    queue.post_error(std::string("Process timed out: ") + timeout.what());
   } catch (const std::exception& error) {
-    context.queue.post_error(std::string("Something unexpected happened: ") + error.what());
+    queue.post_error(std::string("Something unexpected happened: ") + error.what());
   } catch (...) {
-    context.queue.post_error("Something unexpected happened: ");
+    queue.post_error("Something unexpected happened: ");
   }
 }
 

@@ -1,7 +1,6 @@
 // The load worker: one page from the network to a content or error message.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -26,14 +25,14 @@ struct ParseTimeout : std::runtime_error {
 // outlives its browser still has something valid to write to.
 struct LoadContext {
   MessageQueue queue;
-  std::atomic<bool> is_first_load{true};
   int width = 80;
   FetchLimits fetch_limits = kPageLoadLimits;
   std::chrono::milliseconds parse_limit{30'000};
 
-  // Replaces the address bar's text; carried out on the interface thread while
-  // the calling worker waits. Set once by the browser before any load starts.
-  std::function<void(const std::string&)> write_address_bar;
+  // Has load `load` write its address into the address bar; carried out on the
+  // interface thread while the calling worker waits, which decides whether the
+  // load may still write it. Set once by the browser before any load starts.
+  std::function<void(LoadNumber load, const std::string& url)> write_address_bar;
   // Runs a piece of work on the interface thread while the calling worker waits.
   // Set once by the browser before any load starts.
   std::function<void(std::function<void()>)> run_on_interface_thread;
@@ -65,12 +64,20 @@ PageText run_parse_task(MessageQueue& queue, std::function<PageText(std::stop_to
 PageText parse_page(MessageQueue& queue, std::string html, const std::string& base_url,
                     std::chrono::milliseconds limit);
 
+// What a load worker is told besides its address.
+struct LoadRequest {
+  // Stamped on every message the load posts; 0 for none.
+  LoadNumber number = 0;
+  // False for the start page's own load, which leaves the address bar alone.
+  bool writes_address_bar = true;
+  // When given, runs on the interface thread (the worker waiting for it) as
+  // soon as the download has ended, however it ended.
+  std::function<void()> after_download;
+};
+
 // The body of a load worker (any thread but the interface thread): download,
-// address bar (unless is_first_load), decode, extract, wrap, and exactly one
-// content or error message. `after_download`, when given, runs on the interface
-// thread (the worker waiting for it) as soon as the download has ended, however
-// it ended.
-void fetch_and_parse(LoadContext& context, const std::string& url,
-                     const std::function<void()>& after_download = {});
+// address bar (if the request says so), decode, extract, wrap, and exactly one
+// content or error message.
+void fetch_and_parse(LoadContext& context, const std::string& url, const LoadRequest& request = {});
 
 }  // namespace velmora

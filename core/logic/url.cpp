@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -382,19 +383,35 @@ bool has_http_scheme(std::string_view url) {
   return starts("http://") || starts("https://");
 }
 
+namespace {
+
+// Where ".com" goes in a typed address, if anywhere: at the end of the host
+// name, and only when the text holds no "." at all. A dot anywhere (in the
+// path or the query too) means the user gave a full name. Names that resolve
+// as they are never get it: localhost, an IP literal, and a host typed with a
+// port, which is a machine on the local network rather than a web site.
+std::optional<std::size_t> com_suffix_place(std::string_view address) {
+  if (address.find('.') != std::string_view::npos) return std::nullopt;
+  // The host follows any "user@" of the authority; a ":" after it starts a port.
+  const auto host_begin = address.find("://") + 3;
+  const auto host_end = std::min(address.find_first_of("/?#", host_begin), address.size());
+  std::string_view host = address.substr(host_begin, host_end - host_begin);
+  if (const auto at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+  if (host.empty() || host.starts_with('[') || host.find(':') != std::string_view::npos) return std::nullopt;
+  // A host of digits alone is an IPv4 address in its one-number form.
+  if (std::all_of(host.begin(), host.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (ascii::to_lower(host) == "localhost") return std::nullopt;
+  return static_cast<std::size_t>(host.data() - address.data()) + host.size();
+}
+
+}  // namespace
+
 std::string normalize_typed_address(std::string_view typed) {
   typed = ascii::trim(typed, ascii::is_space);
   if (typed.empty()) return {};
   std::string address = has_http_scheme(typed) ? std::string(typed) : "https://" + std::string(typed);
 
-  // The host name sits between any "user@" and any ":port" of the authority.
-  const auto host_begin = address.find("://") + 3;
-  const auto host_end = std::min(address.find_first_of("/?#", host_begin), address.size());
-  std::string_view name = std::string_view(address).substr(host_begin, host_end - host_begin);
-  if (const auto at = name.rfind('@'); at != std::string_view::npos) name.remove_prefix(at + 1);
-  name = name.substr(0, name.find(':'));
-  if (!name.empty() && !name.starts_with('[') && name.find('.') == std::string_view::npos)
-    address.insert(static_cast<std::size_t>(name.data() - address.data()) + name.size(), ".com");
+  if (const auto name_end = com_suffix_place(address)) address.insert(*name_end, ".com");
 
   static constexpr std::string_view kReserved = ":/?#[]@!$&'()*+,;=";
   std::string out;

@@ -42,7 +42,8 @@ std::string quote_plus(std::string_view query);
 // - white space at both ends is trimmed;
 // - "https://" goes in front unless the text starts with "http://" or
 //   "https://" in any letter case;
-// - ".com" goes at the end of the host when the host holds no ".";
+// - ".com" goes at the end of the host when the text holds no "." at all,
+//   except after localhost, an IP literal or a host typed with a port;
 // - valid percent escapes and the reserved characters : / ? # [ ] @ ! $ & ' ( ) * + , ; =
 //   stay as typed; the blank, every non-ASCII byte of the UTF-8 form, control
 //   characters, " < > \ ^ ` { | } and a "%" not followed by two hex digits

@@ -1,6 +1,7 @@
 // Night mode, the three-step colour chooser, the font buttons and full screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,28 @@ TEST_F(AppearanceTest, NightModeIsDecidedByTheExactBackgroundName) {
     EXPECT_EQ(shown(), c.expected);
     // Link runs stay underlined.
     EXPECT_EQ(tk::to_utf8(browser->main_window().content_text().call("tag", "cget", "link", "-underline")), "1");
+  }
+}
+
+TEST_F(AppearanceTest, InsertionCursorTakesTheTextColour) {
+  const tk::Widget& view = browser->main_window().content_text();
+  EXPECT_EQ(view.cget("-insertbackground"), "black");
+  struct Case {
+    std::string name;
+    std::function<void()> change;
+    std::string cursor;
+  };
+  const Case cases[] = {
+      {"night", [&] { browser->appearance().toggle_night_mode(); }, "white"},
+      {"day again", [&] { browser->appearance().toggle_night_mode(); }, "black"},
+      {"custom", [&] { set_palette({"#102030", "#c0d0e0", "#708090"}); }, "#c0d0e0"},
+      {"night after custom colours", [&] { browser->appearance().toggle_night_mode(); }, "black"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_EQ(view.cget("-insertbackground"), c.cursor);
+    EXPECT_EQ(view.cget("-insertbackground"), view.cget("-fg"));
   }
 }
 

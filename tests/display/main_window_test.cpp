@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/logic/geometry.h"
+
 #include "tests/display/support/harness.h"
 
 namespace velmora::test {
@@ -110,6 +112,52 @@ TEST_F(MainWindowTest, PackingOrderAndOptions) {
     SCOPED_TRACE(e.widget->path() + " " + e.option);
     EXPECT_EQ(pack_option(*e.widget, e.option), e.value);
   }
+}
+
+// The root window as start-up lays it out around the browser (app/main.cpp):
+// the canvas above it, the window sized for a screen, the empty label below.
+class WindowOnAScreenTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    interp->call("canvas", ".canvas", "-background", "#d9d9d9", "-height", 30, "-width", 30);
+    interp->call("pack", ".canvas", "-side", "top");
+    make_browser();
+    interp->call("label", ".empty_label", "-text", "");
+    interp->call("pack", ".empty_label");
+  }
+
+  // Gives the window the size start-up gives it on a screen of this size.
+  void size_for_screen(int screen_width, int screen_height) {
+    interp->call("wm", "geometry", ".", window_geometry(screen_width, screen_height));
+    const int width = static_cast<int>(screen_width * 0.7), height = static_cast<int>(screen_height * 0.7);
+    ASSERT_TRUE(pump_until([&] {
+      interp->call("update", "idletasks");
+      return number("width", ".") == width && number("height", ".") == height;
+    }));
+  }
+  int number(const std::string& what, const std::string& path) { return interp->to_int(interp->call("winfo", what, path)); }
+};
+
+TEST_F(WindowOnAScreenTest, StatusBarGetsItsHeightOnSmallScreensAndTheViewTakesTheRest) {
+  const tk::Widget& status = browser->main_window().status_bar();
+  const tk::Widget& view = browser->main_window().content_text();
+  const int line = interp->to_int(interp->call("font", "metrics", browser->appearance().font(), "-linespace"));
+  struct Screen {
+    int width, height;
+  };
+  for (const Screen& screen : {Screen{1366, 768}, Screen{1280, 800}, Screen{800, 600}, Screen{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    size_for_screen(screen.width, screen.height);
+    EXPECT_GE(number("height", status.path()), number("reqheight", status.path()));
+    EXPECT_GE(number("height", ".empty_label"), number("reqheight", ".empty_label"));
+    // Along the window's bottom edge, inside the window.
+    EXPECT_EQ(number("rooty", status.path()) + number("height", status.path()),
+              number("rooty", ".") + number("height", "."));
+    EXPECT_GT(number("height", view.path()), 0);
+  }
+  // On a large screen the view is as tall as its 24 lines of before, or taller.
+  EXPECT_GE(number("height", view.path()), 24 * line);
 }
 
 TEST_F(MainWindowTest, LinkTagAndKeyBindings) {

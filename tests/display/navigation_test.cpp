@@ -1,11 +1,36 @@
 // Typed addresses, searches, Back and the start page, through the real main window.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "tests/display/support/harness.h"
 #include "tests/support/http_server.h"
 
 namespace velmora::test {
 namespace {
+
+// A route whose reply waits until the test lets it go. The flag is shared with
+// the handler, which may still be running when the test's members are gone.
+struct HeldReply {
+  std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+
+  HttpHandler handler(HttpReply reply) const {
+    return [released = released, reply = std::move(reply)](HttpConnection& connection) {
+      while (!released->load() && connection.pause(std::chrono::milliseconds(5))) {
+      }
+      if (released->load()) connection.reply(reply);
+    };
+  }
+  void release() const { released->store(true); }
+};
+
+bool is_content_of(const Message& message, const std::string& url) {
+  const auto* content = std::get_if<PageContent>(&message);
+  return content && content->url == url;
+}
+
+bool is_error(const Message& message) { return std::holds_alternative<ErrorMessage>(message); }
 
 class NavigationTest : public DisplayTest {
  protected:
@@ -25,6 +50,22 @@ class NavigationTest : public DisplayTest {
   void load(const std::string& url, const std::string& expect_text) {
     browser->display_page(url);
     ASSERT_TRUE(pump_until([&] { return view_text() == expect_text && browser->queue().empty(); })) << view_text();
+  }
+
+  // Has the server hold `path` back; returns what lets it go.
+  HeldReply hold(const std::string& path, HttpReply reply) {
+    HeldReply held;
+    server.on(path, held.handler(std::move(reply)));
+    return held;
+  }
+  bool requested(const std::string& path) {
+    for (const HttpRequest& request : server.requests())
+      if (request.path() == path) return true;
+    return false;
+  }
+  void type(const std::string& text) {
+    browser->main_window().url_entry().call("delete", 0, "end");
+    browser->main_window().url_entry().call("insert", 0, text);
   }
 
   void type_and_press_return(const std::string& typed) {
@@ -71,6 +112,48 @@ class StartPageTest : public DisplayTest {
 
   TestHttpServer server;
 };
+
+TEST_F(StartPageTest, WhatTheUserTypesWhileTheStartPageLoadsIsNotCleared) {
+  HeldReply start;
+  server.on("/start", start.handler(HttpReply{200, {}, "<p>start page</p>"}));
+  BrowserOptions options = test_options();
+  options.start_page = server.url("/start");
+  make_browser(options);
+  ASSERT_TRUE(pump_until([&] { return !server.requests().empty(); }));
+  browser->main_window().url_entry().call("insert", 0, "typed meanwhile");
+  start.release();
+  ASSERT_TRUE(pump_until([&] {
+    return browser->navigation().history().size() == 1 && !browser->navigation().is_first_load() &&
+           !timer_pending("clear_url_bar") && browser->queue().empty();
+  }));
+  EXPECT_EQ(view_text(), "start page");
+  EXPECT_EQ(entry_text(), "typed meanwhile");
+}
+
+TEST_F(StartPageTest, ALoadStartedWhileTheStartPageLoadsKeepsTheBarAndTheView) {
+  HeldReply start;
+  server.on("/start", start.handler(HttpReply{200, {}, "<p>start page</p>"}));
+  BrowserOptions options = test_options();
+  options.start_page = server.url("/start");
+  make_browser(options);
+  ASSERT_TRUE(pump_until([&] { return !server.requests().empty(); }));
+  const std::string missing = server.url("/missing");
+  const std::string error = "Could not get the webpage: " + missing + ". Did you type it correctly?";
+  browser->display_page(missing);
+  ASSERT_TRUE(pump_until([&] { return view_text() == error && browser->queue().empty(); })) << view_text();
+  // A failed load shows its address, though the start page is still loading.
+  EXPECT_EQ(entry_text(), missing);
+
+  start.release();
+  ASSERT_TRUE(hold_messages_until([&](const Message& m) { return is_content_of(m, server.url("/start")); }));
+  ASSERT_TRUE(pump_until([&] {
+    return !browser->navigation().is_first_load() && !timer_pending("clear_url_bar") && browser->queue().empty();
+  }));
+  EXPECT_EQ(view_text(), error);
+  EXPECT_EQ(status_text(), error);
+  EXPECT_EQ(entry_text(), missing);
+  EXPECT_TRUE(browser->navigation().history().empty());
+}
 
 TEST_F(StartPageTest, AnswerHeldOneSecondStillLeavesTheAddressBarEmpty) {
   start_with_answer_held(std::chrono::seconds(1));
@@ -129,6 +212,14 @@ TEST_F(NavigationTest, TypedAddressesAreNormalisedBeforeTheyLoad) {
   }
 }
 
+TEST_F(NavigationTest, TypedLocalhostAddressWithAPortLoadsAsTyped) {
+  const std::string typed = "http://localhost:" + std::to_string(server.port()) + "/one";
+  type_and_press_return(typed);
+  EXPECT_EQ(*browser->navigation().current_url(), typed);
+  ASSERT_TRUE(pump_until([&] { return view_text() == "page one"; })) << view_text();
+  EXPECT_EQ(entry_text(), typed);
+}
+
 TEST_F(NavigationTest, GoButtonDoesWhatReturnDoes) {
   browser->main_window().url_entry().call("insert", 0, server.url("/two"));
   browser->main_window().go_button().call("invoke");
@@ -172,6 +263,70 @@ TEST_F(NavigationTest, BackToAPageThatNowFailsLeavesNoEntry) {
   browser->navigation().back();
   ASSERT_TRUE(pump_until([&] { return view_text().rfind("Could not get the webpage: ", 0) == 0; }));
   EXPECT_TRUE(browser->navigation().history().empty());
+}
+
+struct SlowCase {
+  const char* name;
+  HttpReply reply;
+  std::string shown;  // "{url}" stands for the slow load's address
+};
+
+const SlowCase kSlowCases[] = {
+    {"a page", HttpReply{200, {}, "<p>slow page</p>"}, "slow page"},
+    {"a failure", HttpReply{500, {}, "broken"}, "Could not get the webpage: {url}. Did you type it correctly?"},
+};
+
+std::string with_url(std::string text, const std::string& url) {
+  if (const auto at = text.find("{url}"); at != std::string::npos) text.replace(at, 5, url);
+  return text;
+}
+
+TEST_F(NavigationTest, AnOlderLoadEndingLaterChangesNothingTheNewerOneShowed) {
+  record_status_history();
+  int n = 0;
+  for (const SlowCase& c : kSlowCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "/slow" + std::to_string(n++);
+    const HeldReply slow = hold(path, c.reply);
+    browser->display_page(server.url(path));
+    ASSERT_TRUE(pump_until([&] { return requested(path); }));
+    load(server.url("/one"), "page one");
+    const std::vector<std::string> history = browser->navigation().history();
+    const std::string status = status_text();
+    const std::size_t statuses = status_history.size();
+
+    slow.release();
+    ASSERT_TRUE(hold_messages_until([&](const Message& m) { return is_content_of(m, server.url(path)) || is_error(m); }));
+    ASSERT_TRUE(pump_until([&] { return browser->queue().empty(); }));
+    pump_pending();
+
+    EXPECT_EQ(view_text(), "page one");
+    EXPECT_EQ(status_text(), status);
+    EXPECT_EQ(entry_text(), server.url("/one"));
+    EXPECT_EQ(browser->navigation().history(), history);
+    EXPECT_EQ(*browser->navigation().current_url(), server.url("/one"));
+    // Nothing of the older load reached the status bar after the newer load's line.
+    for (std::size_t i = statuses; i < status_history.size(); ++i) EXPECT_EQ(status_history[i], status);
+  }
+}
+
+TEST_F(NavigationTest, WhatTheUserTypesDuringALoadStaysInTheBar) {
+  int n = 0;
+  for (const SlowCase& c : kSlowCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "/slow" + std::to_string(n++);
+    const HeldReply slow = hold(path, c.reply);
+    type_and_press_return(server.url(path));
+    ASSERT_TRUE(pump_until([&] { return requested(path); }));
+    type("typed meanwhile");
+    slow.release();
+    const std::string shown = with_url(c.shown, server.url(path));
+    ASSERT_TRUE(pump_until([&] { return view_text() == shown && browser->queue().empty(); })) << view_text();
+    EXPECT_EQ(entry_text(), "typed meanwhile");
+  }
+  // Left alone, the bar shows the address again.
+  load(server.url("/two"), "page two");
+  EXPECT_EQ(entry_text(), server.url("/two"));
 }
 
 TEST_F(NavigationTest, FailedLoadShowsItsAddressInTheBar) {

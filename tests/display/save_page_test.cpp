@@ -1,8 +1,12 @@
 // Saving the content view as text: the bytes written, replacing files, failures
 // that leave everything as it was, and Tk's own save dialog.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -234,6 +238,137 @@ TEST_F(SavePageTest, NoAddressOrACancelledDialogDoesNothing) {
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(listing(dir).empty());
   EXPECT_TRUE(errors.empty());
+}
+
+// Saving as an ordinary user, whom permissions bind: the save runs in a child
+// process that has become "nobody", with the supplementary groups given.
+class SavePageAsAnOrdinaryUserTest : public SavePageTest {
+ protected:
+  static constexpr uid_t kNobody = 65534;
+  static constexpr gid_t kNogroup = 65534;
+  static constexpr gid_t kOtherGroup = 100;
+
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
+    SavePageTest::SetUp();
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  }
+
+  // Saves the view to `chosen` as nobody; returns the error boxes the save showed.
+  std::vector<std::string> save_as_nobody(const std::vector<gid_t>& groups) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, STDERR_FILENO);
+      if (setgroups(groups.size(), groups.data()) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) _exit(2);
+      browser->save_page();
+      for (const Shown& shown : errors) {
+        const std::string line = shown.title + ": " + shown.message + "\n";
+        if (::write(channel[1], line.data(), line.size()) < 0) _exit(3);
+      }
+      _exit(0);
+    }
+    close(channel[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving child failed: " << status;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = said.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(said.substr(at, end - at));
+    return lines;
+  }
+
+  static struct stat status_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info;
+  }
+};
+
+TEST_F(SavePageAsAnOrdinaryUserTest, PermissionsOwnersAndLinksAreKept) {
+  enum class Outcome { refused, written_in_place, replaced };
+  struct Case {
+    const char* name;
+    mode_t folder_mode;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool second_link;
+    std::vector<gid_t> groups;  // nobody's supplementary groups
+    Outcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {"a read-only file in a writable folder", 0755, kNobody, kOtherGroup, 0444, false, {kNogroup},
+       Outcome::refused},
+      {"a writable file in a read-only folder", 0555, kNobody, kNogroup, 0644, false, {kNogroup},
+       Outcome::written_in_place},
+      {"a file with a second hard link", 0755, kNobody, kNogroup, 0644, true, {kNogroup}, Outcome::written_in_place},
+      {"a file of a group the user is not in", 0755, kNobody, kOtherGroup, 0664, false, {kNogroup},
+       Outcome::written_in_place},
+      {"another user's file the user may write", 0755, 0, 0, 0666, false, {kNogroup}, Outcome::written_in_place},
+      {"a file of another group the user is in", 0755, kNobody, kOtherGroup, 0640, false, {kNogroup, kOtherGroup},
+       Outcome::replaced},
+      {"the user's own file", 0755, kNobody, kNogroup, 0600, false, {kNogroup}, Outcome::replaced},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir / ("case" + std::to_string(n++));
+    fs::create_directory(folder);
+    const fs::path file = folder / "page.txt";
+    write(file, "old contents\n");
+    ASSERT_EQ(chown(file.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    if (c.second_link) fs::create_hard_link(file, folder / "other name.txt");
+    ASSERT_EQ(chown(folder.c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    const std::vector<std::string> before = listing(folder);
+    const ino_t inode = status_of(file).st_ino;
+
+    chosen = file.string();
+    show("new contents");
+    const std::vector<std::string> shown = save_as_nobody(c.groups);
+
+    const struct stat after = status_of(file);
+    if (c.outcome == Outcome::refused) {
+      EXPECT_EQ(shown, std::vector<std::string>{"Error: The page could not be saved to " + chosen +
+                                                ": Permission denied"});
+      EXPECT_EQ(read_file(chosen), "old contents\n");
+    } else {
+      EXPECT_TRUE(shown.empty()) << shown.front();
+      EXPECT_EQ(read_file(chosen), "new contents\n");
+      EXPECT_EQ(after.st_ino == inode, c.outcome == Outcome::written_in_place);
+    }
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.group);
+    EXPECT_EQ(listing(folder), before);
+    if (c.second_link) {
+      EXPECT_EQ(read_file((folder / "other name.txt").string()), "new contents\n");
+    }
+    chmod(folder.c_str(), 0755);
+  }
+}
+
+TEST_F(SavePageAsAnOrdinaryUserTest, NewFileInAFolderTheUserMayNotWriteIsAnError) {
+  const fs::path folder = dir / "closed";
+  fs::create_directory(folder);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);  // root's, and closed to others
+  chosen = (folder / "page.txt").string();
+  show("text");
+  EXPECT_EQ(save_as_nobody({kNogroup}),
+            std::vector<std::string>{"Error: The page could not be saved to " + chosen + ": Permission denied"});
+  EXPECT_TRUE(listing(folder).empty());
 }
 
 class SavePageWithTheRealDialogTest : public SavePageTest {

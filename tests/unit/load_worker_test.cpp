@@ -53,11 +53,13 @@ std::vector<std::string> outline(const std::vector<Message>& messages) {
 struct AddressBar {
   std::mutex mutex;
   std::vector<std::string> writes;
+  std::vector<LoadNumber> loads;
 
   void attach(LoadContext& context) {
-    context.write_address_bar = [this](const std::string& url) {
+    context.write_address_bar = [this](LoadNumber load, const std::string& url) {
       std::lock_guard lock(mutex);
       writes.push_back(url);
+      loads.push_back(load);
     };
   }
   std::vector<std::string> seen() {
@@ -66,9 +68,15 @@ struct AddressBar {
   }
 };
 
-void prepare(LoadContext& context, AddressBar& bar, bool first_load) {
+LoadRequest request(LoadNumber number, bool writes_address_bar = true) {
+  LoadRequest request;
+  request.number = number;
+  request.writes_address_bar = writes_address_bar;
+  return request;
+}
+
+void prepare(LoadContext& context, AddressBar& bar) {
   context.fetch_limits = kTestLimits;
-  context.is_first_load = first_load;
   bar.attach(context);
 }
 
@@ -94,7 +102,7 @@ TEST(FetchAndParse, PostsTheFormattedPage) {
     server.on("/page", HttpReply{200, {{"Content-Type", "text/html"}}, c.body});
     LoadContext context;
     AddressBar bar;
-    prepare(context, bar, false);
+    prepare(context, bar);
     context.width = c.width;
     const std::string url = server.url("/page");
     fetch_and_parse(context, url);
@@ -116,7 +124,7 @@ TEST(FetchAndParse, KeepsTheRequestedAddressAcrossARedirect) {
             HttpReply{200, {}, "<p>Moved</p><a href=\"next.html\">Next</a>"});
   LoadContext context;
   AddressBar bar;
-  prepare(context, bar, false);
+  prepare(context, bar);
   const std::string url = server.url("/dir/start");
   fetch_and_parse(context, url);
   const auto messages = drain(context.queue);
@@ -137,7 +145,7 @@ TEST(FetchAndParse, UsesTheUserAgentOfTheMoment) {
   server.on("/page", HttpReply{200, {}, "<p>x</p>"});
   LoadContext context;
   AddressBar bar;
-  prepare(context, bar, true);
+  prepare(context, bar);
   context.set_user_agent("Switched/2.0");
   fetch_and_parse(context, server.url("/page"));
   const auto requests = server.requests();
@@ -145,21 +153,37 @@ TEST(FetchAndParse, UsesTheUserAgentOfTheMoment) {
   EXPECT_EQ(requests[0].header("User-Agent"), "Switched/2.0");
 }
 
-TEST(FetchAndParse, WritesTheAddressBarUnlessFirstLoad) {
-  for (bool first_load : {true, false}) {
+TEST(FetchAndParse, WritesTheAddressBarUnlessTheRequestSaysNot) {
+  for (bool writes : {false, true}) {
     for (int status : {200, 404}) {
-      SCOPED_TRACE((first_load ? "first load, status " : "later load, status ") +
+      SCOPED_TRACE((writes ? "writes the bar, status " : "leaves the bar, status ") +
                    std::to_string(status));
       TestHttpServer server;
       server.on("/page", HttpReply{status, {}, "<p>x</p>"});
       LoadContext context;
       AddressBar bar;
-      prepare(context, bar, first_load);
+      prepare(context, bar);
       const std::string url = server.url("/page");
-      fetch_and_parse(context, url);
-      EXPECT_EQ(bar.seen(),
-                first_load ? std::vector<std::string>{} : std::vector<std::string>{url});
+      fetch_and_parse(context, url, request(7, writes));
+      EXPECT_EQ(bar.seen(), writes ? std::vector<std::string>{url} : std::vector<std::string>{});
+      EXPECT_EQ(bar.loads, writes ? std::vector<LoadNumber>{7} : std::vector<LoadNumber>{});
     }
+  }
+}
+
+TEST(FetchAndParse, EveryMessageCarriesTheLoadsNumber) {
+  for (int status : {200, 404}) {
+    SCOPED_TRACE(status);
+    TestHttpServer server;
+    server.on("/page", HttpReply{status, {}, "<p>x</p>"});
+    LoadContext context;
+    AddressBar bar;
+    prepare(context, bar);
+    fetch_and_parse(context, server.url("/page"), request(42));
+    const std::vector<Message> messages = drain(context.queue);
+    ASSERT_EQ(messages.size(), status == 200 ? 3u : 2u);
+    for (const Message& message : messages)
+      EXPECT_EQ(std::visit([](const auto& item) { return item.load; }, message), 42u);
   }
 }
 
@@ -170,14 +194,16 @@ TEST(FetchAndParse, RunsTheAfterDownloadWorkOnceWhereTheDownloadEnds) {
     server.on("/page", HttpReply{status, {}, "<p>x</p>"});
     LoadContext context;
     AddressBar bar;
-    prepare(context, bar, true);
+    prepare(context, bar);
     int handed_over = 0;
     context.run_on_interface_thread = [&](const std::function<void()>& work) {
       ++handed_over;
       work();
     };
     std::vector<std::string> posted_before;
-    fetch_and_parse(context, server.url("/page"), [&] { posted_before = outline(drain(context.queue)); });
+    LoadRequest with_work;
+    with_work.after_download = [&] { posted_before = outline(drain(context.queue)); };
+    fetch_and_parse(context, server.url("/page"), with_work);
     EXPECT_EQ(handed_over, 1);
     EXPECT_EQ(posted_before, std::vector<std::string>{"status:" + kDownloading});
     EXPECT_EQ(drain(context.queue).size(), status == 200 ? 2u : 1u);
@@ -195,18 +221,18 @@ struct ErrorCase {
   const char* name;
   std::string path;  // "" for an address the worker cannot fetch
   std::string body;
-  bool first_load;
-  std::function<void(const std::string&)> address_bar;  // empty: a recording one
+  bool start_page;  // the start page's own load, which leaves the address bar alone
+  std::function<void(LoadNumber, const std::string&)> address_bar;  // empty: a recording one
   std::chrono::milliseconds parse_limit;
   std::vector<std::string> statuses;
   std::string error;  // "{url}" stands for the loaded address
 };
 
 TEST(FetchAndParse, PostsOneErrorMessage) {
-  const auto throws_std = [](const std::string&) {
+  const auto throws_std = [](LoadNumber, const std::string&) {
     throw std::runtime_error("address bar is gone");
   };
-  const auto throws_other = [](const std::string&) { throw 42; };
+  const auto throws_other = [](LoadNumber, const std::string&) { throw 42; };
   const std::vector<ErrorCase> cases = {
       {"error status",
        "/missing",
@@ -216,7 +242,7 @@ TEST(FetchAndParse, PostsOneErrorMessage) {
        30'000ms,
        {kDownloading},
        "Could not get the webpage: {url}. Did you type it correctly?"},
-      {"error status on the first load",
+      {"error status of the start page",
        "/missing",
        "",
        true,
@@ -263,12 +289,12 @@ TEST(FetchAndParse, PostsOneErrorMessage) {
     server.on("/page", HttpReply{200, {}, c.body});
     LoadContext context;
     AddressBar bar;
-    prepare(context, bar, c.first_load);
+    prepare(context, bar);
     if (c.address_bar) context.write_address_bar = c.address_bar;
     context.parse_limit = c.parse_limit;
     const std::string url = c.path.empty() ? "127.0.0.1:" + std::to_string(server.port()) + "/page"
                                            : server.url(c.path);
-    fetch_and_parse(context, url);
+    fetch_and_parse(context, url, request(0, !c.start_page));
 
     std::vector<std::string> expected;
     for (const std::string& status : c.statuses) expected.push_back("status:" + status);
@@ -284,7 +310,7 @@ TEST(FetchAndParse, OverlappingWorkersEachPostTheirOwnPage) {
   constexpr int kWorkers = 4;
   auto context = std::make_shared<LoadContext>();
   AddressBar bar;
-  prepare(*context, bar, false);
+  prepare(*context, bar);
   std::vector<std::string> urls;
   for (int i = 0; i < kWorkers; ++i) {
     const std::string path = "/p" + std::to_string(i);

@@ -137,6 +137,24 @@ bool DisplayTest::timer_pending(const std::string& hint) {
   return false;
 }
 
+bool DisplayTest::hold_messages_until(const std::function<bool(const Message&)>& last) {
+  std::vector<Message> taken;
+  const bool came = wait_until([&] {
+    // Everything but timers and idle work: a worker that hands work to the
+    // interface thread gets it done, and the queue poll stays put.
+    while (Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_FILE_EVENTS | TCL_DONT_WAIT)) {
+    }
+    bool seen = false;
+    while (std::optional<Message> message = browser->queue().try_get()) {
+      seen = seen || last(*message);
+      taken.push_back(std::move(*message));
+    }
+    return seen;
+  });
+  for (Message& message : taken) browser->queue().put(std::move(message));
+  return came;
+}
+
 void DisplayTest::wait_for_start_page() {
   ASSERT_TRUE(pump_until([&] {
     return browser->navigation().current_url().has_value() && !browser->navigation().is_first_load() && browser->queue().empty() &&

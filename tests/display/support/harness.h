@@ -63,6 +63,13 @@ class DisplayTest : public ::testing::Test {
   // shown) and for the address bar to have been cleared after it.
   void wait_for_start_page();
 
+  // Takes the browser's messages off its queue as they come, until one of them
+  // is `last`, then puts them all back in their order for the next poll. Until
+  // then the window's events and the workers' calls to the interface thread
+  // are handled, but no timer runs, so no poll can take a message first.
+  // Returns whether `last` came in time.
+  bool hold_messages_until(const std::function<bool(const Message&)>& last);
+
   // From now on, errors of callbacks are kept in `background_errors` instead
   // of going to standard error.
   void record_background_errors();
