@@ -16,7 +16,7 @@
 namespace velmora {
 namespace {
 
-constexpr const char* k_base = "http://host/dir/page.html";
+constexpr const char* kBase = "http://host/dir/page.html";
 
 struct ExtractCase {
   std::string what;
@@ -28,7 +28,7 @@ struct ExtractCase {
 void expect_cases(const std::vector<ExtractCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what + ": " + c.html);
-    const PageText page = extract_text(c.html, k_base);
+    const PageText page = extract_text(c.html, kBase);
     EXPECT_EQ(page.text, c.text);
     EXPECT_EQ(page.links, c.links);
   }
@@ -47,7 +47,7 @@ TEST(ExtractText, WorkedExample) {
       "href=intro.html> Intro </a> or visit <a href=/index.html>Home</a>.</p><a href=/shop><img "
       "src=cart.png alt=Cart></a><video src=clip.mp4></video><a name=top>Top</a> <a href=/empty> "
       "</a><a href=https://other/x>Home</a><script>var n = 1;</script>";
-  const PageText page = extract_text(html, k_base);
+  const PageText page = extract_text(html, kBase);
   EXPECT_EQ(page.text,
             "Demo\nWelcome\nRead the\n[LINK:Intro]\nor visit\n[LINK:Home]\n.\n[LINK:[IMG: Cart]]\n"
             "[VIDEO: No description]\nTop\n[LINK:Home]");
@@ -210,7 +210,7 @@ TEST(ExtractText, CharacterFixes) {
 }
 
 TEST(ExtractText, InvalidBytesDecodedFirst) {
-  const PageText page = extract_text(decode_utf8_replace("a\xFF" "b<p>\xC3</p><a href=/\xE2\x82>l</a>"), k_base);
+  const PageText page = extract_text(decode_utf8_replace("a\xFF" "b<p>\xC3</p><a href=/\xE2\x82>l</a>"), kBase);
   EXPECT_EQ(page.text, "a\uFFFDb\n\uFFFD\n[LINK:l]");
   EXPECT_EQ(page.links, (LinkData{{"l", "http://host/\uFFFD"}}));
 }
@@ -247,39 +247,39 @@ TEST(ExtractText, TagsCrowdedWithAttributes) {
 TEST(ExtractText, StopsWhenAsked) {
   std::stop_source stop;
   stop.request_stop();
-  EXPECT_THROW(extract_text(repeat("<p><a href=x>y</a></p>", 1000), k_base, stop.get_token()), ExtractionStopped);
+  EXPECT_THROW(extract_text(repeat("<p><a href=x>y</a></p>", 1000), kBase, stop.get_token()), ExtractionStopped);
   // Nothing to read, nothing to stop.
-  EXPECT_EQ(extract_text("", k_base, stop.get_token()).text, "");
+  EXPECT_EQ(extract_text("", kBase, stop.get_token()).text, "");
   // A token that is never used changes nothing.
-  EXPECT_EQ(extract_text("<p>x</p>", k_base, std::stop_source().get_token()).text, "x");
+  EXPECT_EQ(extract_text("<p>x</p>", kBase, std::stop_source().get_token()).text, "x");
 }
 
 TEST(ExtractText, DeepNestingNeitherCrashesNorStalls) {
   constexpr std::size_t depth = 300000;
   {
     constexpr std::size_t million = 1'000'000;
-    const PageText page = extract_text(repeat("<div>", million) + "deep" + repeat("</div>", million), k_base);
+    const PageText page = extract_text(repeat("<div>", million) + "deep" + repeat("</div>", million), kBase);
     EXPECT_EQ(page.text, "deep");
   }
   {
-    const PageText page = extract_text(repeat("<span><b>", depth / 2) + "deep", k_base);
+    const PageText page = extract_text(repeat("<span><b>", depth / 2) + "deep", kBase);
     EXPECT_EQ(page.text, "deep");
   }
   {
     // Each start tag closes the open link, so these are siblings.
-    const PageText page = extract_text(repeat("<a href=x>t", depth), k_base);
+    const PageText page = extract_text(repeat("<a href=x>t", depth), kBase);
     EXPECT_EQ(page.links.size(), depth);
     EXPECT_EQ(page.text.size(), depth * std::string("[LINK:t]\n").size() - 1);
   }
   {
     // Links nested through blocks: every one gets a pair, only the outermost shows.
-    const PageText page = extract_text(repeat("<a href=x><div>", depth / 2) + "deep", k_base);
+    const PageText page = extract_text(repeat("<a href=x><div>", depth / 2) + "deep", kBase);
     EXPECT_EQ(page.text, "[LINK:deep]");
     ASSERT_EQ(page.links.size(), depth / 2);
     EXPECT_EQ(page.links.back(), (LinkPair{"deep", "http://host/dir/x"}));
   }
   {
-    const PageText page = extract_text(repeat("<a href=x><div>\n", depth / 2), k_base);
+    const PageText page = extract_text(repeat("<a href=x><div>\n", depth / 2), kBase);
     EXPECT_EQ(page.text, "");
     EXPECT_TRUE(page.links.empty());
   }
@@ -290,7 +290,7 @@ TEST(ExtractText, NestedLinksHoldTextInProportionToThePage) {
   // the pairs alone would take about 200 MB.
   constexpr std::size_t depth = 20000;
   const std::string html = repeat("<a href=x>word<b>", depth);
-  const PageText page = extract_text(html, k_base);
+  const PageText page = extract_text(html, kBase);
   ASSERT_FALSE(page.links.empty());
   const LinkPair& outermost = page.links.front();
   EXPECT_EQ(outermost.text, repeat("word", depth));
@@ -299,7 +299,7 @@ TEST(ExtractText, NestedLinksHoldTextInProportionToThePage) {
   for (const LinkPair& pair : page.links) held += pair.text.size();
   EXPECT_LE(held, outermost.text.size() + html.size() + (64 << 10));
   // Links nested a few deep, as real pages nest them, keep every pair.
-  const PageText few = extract_text(repeat("<a href=x>word<b>", 40), k_base);
+  const PageText few = extract_text(repeat("<a href=x>word<b>", 40), kBase);
   EXPECT_EQ(few.links.size(), 40u);
 }
 
@@ -344,7 +344,7 @@ TEST(ExtractText, ExtractionsOnSeveralThreadsAtOnce) {
   // Pages of its own, long enough that the extractions overlap, and the saved
   // pages when they are there; each must come out as it does on one thread.
   std::vector<std::pair<std::string, std::string>> pages = {
-      {k_base, repeat("<h1>Title &amp; more</h1><p>See <a href='../up.html'>up</a> and <a href=/root>root</a>."
+      {kBase, repeat("<h1>Title &amp; more</h1><p>See <a href='../up.html'>up</a> and <a href=/root>root</a>."
                       "<img src=x.png alt='a picture'></p>\n", 2'000)},
       {"http://other/", repeat("<ul><li>caf\u00E9 <b>bold</b><li><a href='?q=1#f'>query</a></ul>"
                                "<pre>  kept\n    as is</pre><script>var x = '<a href=/no>';</script>\n", 2'000)},
