@@ -110,16 +110,21 @@ class StartPageTest : public DisplayTest {
     ASSERT_TRUE(pump_until([&] { return browser->navigation().history().size() == 1 && !timer_pending("clear_url_bar"); }));
   }
 
+  // A browser whose start page is answered only once `start` is released.
+  void start_while_the_start_page_is_held(HeldReply& start) {
+    server.on("/start", start.handler(HttpReply{200, {}, "<p>start page</p>"}));
+    BrowserOptions options = test_options();
+    options.start_page = server.url("/start");
+    make_browser(options);
+    ASSERT_TRUE(pump_until([&] { return !server.requests().empty(); }));
+  }
+
   TestHttpServer server;
 };
 
 TEST_F(StartPageTest, WhatTheUserTypesWhileTheStartPageLoadsIsNotCleared) {
   HeldReply start;
-  server.on("/start", start.handler(HttpReply{200, {}, "<p>start page</p>"}));
-  BrowserOptions options = test_options();
-  options.start_page = server.url("/start");
-  make_browser(options);
-  ASSERT_TRUE(pump_until([&] { return !server.requests().empty(); }));
+  start_while_the_start_page_is_held(start);
   browser->main_window().url_entry().call("insert", 0, "typed meanwhile");
   start.release();
   ASSERT_TRUE(pump_until([&] {
@@ -132,11 +137,7 @@ TEST_F(StartPageTest, WhatTheUserTypesWhileTheStartPageLoadsIsNotCleared) {
 
 TEST_F(StartPageTest, ALoadStartedWhileTheStartPageLoadsKeepsTheBarAndTheView) {
   HeldReply start;
-  server.on("/start", start.handler(HttpReply{200, {}, "<p>start page</p>"}));
-  BrowserOptions options = test_options();
-  options.start_page = server.url("/start");
-  make_browser(options);
-  ASSERT_TRUE(pump_until([&] { return !server.requests().empty(); }));
+  start_while_the_start_page_is_held(start);
   const std::string missing = server.url("/missing");
   const std::string error = "Could not get the webpage: " + missing + ". Did you type it correctly?";
   browser->display_page(missing);
