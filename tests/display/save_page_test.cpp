@@ -252,6 +252,19 @@ class SavePageAsAnOrdinaryUserTest : public SavePageTest {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
     SavePageTest::SetUp();
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    // A root folder no one else may enter (a bare chroot's, say) keeps the user out of everything.
+    if (!reachable_by_nobody(dir)) GTEST_SKIP() << "an ordinary user cannot reach " << dir << " here: skipped";
+  }
+
+  static bool reachable_by_nobody(const fs::path& folder) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(kNogroup) != 0 || setuid(kNobody) != 0) _exit(2);
+      _exit(access(folder.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   // Saves the view to `chosen` as nobody; returns the error boxes the save showed.
