@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <exception>
 #include <iterator>
 #include <new>
@@ -18,6 +19,7 @@
 #include "core/logic/ascii.h"
 #include "core/logic/html_references.h"
 #include "core/logic/html_tokenizer.h"
+#include "core/logic/unicode.h"
 
 namespace velmora {
 
@@ -31,6 +33,12 @@ void init_libxml_once() {
   }();
   (void)initialised;
 }
+
+// Runs of text stand in the markup as characters of the private use area,
+// numbered in turn; a page's own such characters are never in the markup.
+constexpr char32_t kFirstStandIn = 0xE000;
+constexpr std::size_t kStandIns = 0x1000;
+constexpr char kStandInLead = '\xEE';  // the first byte of each of them in UTF-8
 
 // Markup is handed to libxml2 in pieces of about this size at most.
 constexpr std::size_t kMostMarkupAtOnce = std::size_t{64} << 10;
@@ -117,7 +125,10 @@ class Reader final : public HtmlTokenSink {
     m_markup = "<!---->";
     push();
     tokenize_html(m_html, *this, [this] { return going(); });
-    if (going()) push(true);
+    if (going()) {
+      end_run();
+      push(true);
+    }
     if (m_error) std::rethrow_exception(m_error);
     if (m_stopped || m_stop.stop_requested()) return ReadEnd::stopped;
     if (m_ctxt->errNo == XML_ERR_NO_MEMORY) throw std::bad_alloc();
@@ -128,35 +139,32 @@ class Reader final : public HtmlTokenSink {
     return ReadEnd::complete;
   }
 
+  // A run of text is read here, and libxml2 is handed a stand-in for it: blank
+  // text as it is, other text as one character of its own, whose report is
+  // replaced by the run's text. So the run does for the elements around it what
+  // text does, libxml2 holds no copy of it, and no version reads its
+  // characters differently.
   void text(std::string_view raw) override {
     if (!going()) return;
     const auto begin = static_cast<std::size_t>(raw.data() - m_html.data());
     if (!m_text_placed) {
       push();
       m_text_placed = true;
-      m_run_blank = true;
     }
-    if (raw == "<" && m_run_blank && (m_open.empty() || m_open.back() == "html" || m_open.back() == "head")) {
+    if (raw == "<" && ascii_blanks(m_run) && (m_open.empty() || m_open.back() == "html" || m_open.back() == "head")) {
       // A "<" that starts no markup is text where it stands, and opens no
       // paragraph; outside every element it is no text at all.
+      end_run();
       push();
       add_text(Pending::text, raw);
       return;
     }
-    const std::size_t at = m_markup.size();
-    append_text(m_html, begin, begin + raw.size(), Written::markup, m_markup);
-    if (m_run_blank && !ascii_blanks(std::string_view(m_markup).substr(at))) {
-      m_run_blank = false;
-      m_started = true;
-      // Text where only head elements may stand opens a paragraph, as HTML
-      // readers have long done and some versions of libxml2 no longer do.
-      if (m_open.empty() || m_open.back() == "html" || m_open.back() == "head") m_markup.insert(at, "<p>");
-    }
-    push_when_large();
+    append_text(m_html, begin, begin + raw.size(), Written::plain, m_run);
   }
 
   void start_tag(const StartTag& tag) override {
     if (!going()) return;
+    end_run();
     note_misplaced(tag.name);
     m_started = true;
     m_text_placed = false;
@@ -185,6 +193,7 @@ class Reader final : public HtmlTokenSink {
 
   void end_tag(std::string_view name) override {
     if (!going()) return;
+    end_run();
     // Before anything is open an end tag closes nothing, and some versions of
     // libxml2 read no more of a document that starts with one.
     if (!m_started) return;
@@ -208,6 +217,7 @@ class Reader final : public HtmlTokenSink {
 
   void markup() override {
     if (!going()) return;
+    end_run();
     m_text_placed = false;
     m_markup += "<!---->";
     push_when_large();
@@ -215,12 +225,14 @@ class Reader final : public HtmlTokenSink {
 
   void raw_text(std::string_view content) override {
     if (!going()) return;
+    end_run();
     push();
     add_text(Pending::cdata, content);
   }
 
   bool closes_open_element(std::string_view name) override {
     if (!going()) return false;
+    end_run();
     push();
     if (m_misplaced > 0 && (name == "html" || name == "body" || name == "head")) {
       --m_misplaced;
@@ -246,7 +258,7 @@ class Reader final : public HtmlTokenSink {
     sax.endElement = [](void* ctx, const xmlChar*) { guarded(ctx, [](Reader& r) { r.end_element(); }); };
     sax.characters = [](void* ctx, const xmlChar* text, int length) {
       guarded(ctx, [&](Reader& r) {
-        r.add_text(Pending::text, {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
+        r.add_reported_text({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
       });
     };
     sax.cdataBlock = [](void* ctx, const xmlChar* text, int length) {
@@ -288,6 +300,61 @@ class Reader final : public HtmlTokenSink {
       return false;
     }
     return true;
+  }
+
+  // Writes the stand-in for the run of text read since the last token.
+  void end_run() {
+    m_text_placed = false;
+    if (m_run.empty()) return;
+    const bool head_level = m_open.empty() || m_open.back() == "html" || m_open.back() == "head";
+    if (ascii_blanks(m_run)) {
+      // A carriage return is written as a reference, which opens a paragraph
+      // where only head elements may stand; there, blanks are no text anyway.
+      for (char c : m_run) {
+        if (c != '\r') {
+          m_markup += c;
+        } else if (!head_level) {
+          m_markup += "&#13;";
+        }
+      }
+      m_run.clear();
+      push_when_large();
+      return;
+    }
+    m_started = true;
+    // Text where only head elements may stand opens a paragraph, as HTML
+    // readers have long done and some versions of libxml2 no longer do.
+    if (head_level) m_markup += "<p>";
+    const char32_t stand_in = kFirstStandIn + static_cast<char32_t>(m_next_run % kStandIns);
+    append_utf8(m_markup, stand_in);
+    m_runs.push_back({m_next_run++, std::move(m_run)});
+    m_run.clear();
+    push_when_large();
+  }
+
+  // What libxml2 reports as text: blanks as they are, and stand-ins, each
+  // replaced by its run. A run libxml2 reported no stand-in for is dropped.
+  void add_reported_text(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const std::size_t blanks = text.find(kStandInLead, i);
+      if (blanks != i) {
+        add_text(Pending::text, text.substr(i, blanks == std::string_view::npos ? std::string_view::npos : blanks - i));
+        if (blanks == std::string_view::npos) return;
+        i = blanks;
+      }
+      const std::size_t start = i;
+      const char32_t c = next_code_point(text, i);
+      if (c < kFirstStandIn || c >= kFirstStandIn + kStandIns) {
+        add_text(Pending::text, text.substr(start, i - start));
+        continue;
+      }
+      const auto index = static_cast<std::size_t>(c - kFirstStandIn);
+      while (!m_runs.empty() && m_runs.front().number % kStandIns != index) m_runs.pop_front();
+      if (m_runs.empty()) continue;
+      add_text(Pending::text, m_runs.front().text);
+      m_runs.pop_front();
+    }
   }
 
   // A start tag of html, head or body where it cannot stand is left out, and
@@ -380,10 +447,16 @@ class Reader final : public HtmlTokenSink {
 
   // The tokens' side.
   std::string m_markup;      // written, not yet pushed
+  std::string m_run;         // the run of text being read
+  struct Run {
+    std::size_t number;
+    std::string text;
+  };
+  std::deque<Run> m_runs;    // runs whose stand-ins libxml2 has yet to report
+  std::size_t m_next_run = 0;
   std::size_t m_misplaced = 0;  // html, head and body start tags left out
   bool m_started = false;    // whether a start tag or text not blank has been written
   bool m_text_placed = false;  // whether the run of text going on has been placed
-  bool m_run_blank = false;    // whether it has been blanks alone so far
 
   // libxml2's side.
   std::vector<std::string> m_open;  // the elements open, outermost first
