@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,32 @@ int end_rank(std::string_view name) {
     if (name == element) return rank;
   return 100;
 }
+
+// The elements open, outermost first. Pages nest the same few names, so each
+// name is kept once and the stack holds numbers: a page nested a million deep
+// takes a few megabytes.
+class OpenElements {
+ public:
+  bool empty() const { return m_stack.empty(); }
+  std::size_t size() const { return m_stack.size(); }
+  std::string_view operator[](std::size_t i) const { return m_names[m_stack[i]]; }
+  std::string_view back() const { return m_names[m_stack.back()]; }
+  void pop_back() { m_stack.pop_back(); }
+  bool contains(std::string_view name) const {
+    const auto found = m_numbers.find(std::string(name));
+    return found != m_numbers.end() && std::find(m_stack.begin(), m_stack.end(), found->second) != m_stack.end();
+  }
+  void push_back(std::string_view name) {
+    const auto [found, added] = m_numbers.try_emplace(std::string(name), static_cast<std::uint32_t>(m_names.size()));
+    if (added) m_names.emplace_back(name);
+    m_stack.push_back(found->second);
+  }
+
+ private:
+  std::vector<std::uint32_t> m_stack;
+  std::vector<std::string> m_names;
+  std::unordered_map<std::string, std::uint32_t> m_numbers;
+};
 
 bool ascii_blanks(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
@@ -365,7 +393,7 @@ class Reader final : public HtmlTokenSink {
     push();
     const bool misplaced = lower == "html"   ? !m_open.empty()
                            : lower == "head" ? m_open.size() != 1
-                                             : std::find(m_open.begin(), m_open.end(), "body") != m_open.end();
+                                             : m_open.contains("body");
     if (misplaced) ++m_misplaced;
   }
 
@@ -408,7 +436,7 @@ class Reader final : public HtmlTokenSink {
     flush();
     const std::string_view reported = reported_name(reinterpret_cast<const char*>(name));
     m_handler.start_element(reported, reinterpret_cast<const char* const*>(attributes));
-    m_open.emplace_back(reported);
+    m_open.push_back(reported);
   }
 
   void end_element() {
@@ -459,7 +487,7 @@ class Reader final : public HtmlTokenSink {
   bool m_text_placed = false;  // whether the run of text going on has been placed
 
   // libxml2's side.
-  std::vector<std::string> m_open;  // the elements open, outermost first
+  OpenElements m_open;
   std::string m_shadow_name;        // an element closed at once, whose events are not reported
   bool m_in_shadow = false;
   Pending m_pending = Pending::none;
