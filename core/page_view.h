@@ -33,8 +33,9 @@ class PageView {
   // Appends one link run at the end of the view under a fresh per-link tag.
   void insert_link(const std::string& link_text, const std::string& link_url);
 
-  // A borderless window with the address, 10 pixels right of and below the
-  // pointer's place on the screen; one open at a time.
+  // A borderless window with the address cut to the tooltip's bounds (see
+  // tooltip_text), 10 pixels right of and below the pointer's place on the
+  // screen; one open at a time.
   void show_tooltip(int x_root, int y_root, const std::string& url);
   void hide_tooltip();
 
