@@ -231,14 +231,6 @@ HttpResponse too_large(std::string error, long status) {
   return response;
 }
 
-// "64 MiB", "256 KiB" or "1000 bytes": the largest unit that divides the size.
-std::string size_text(std::size_t bytes) {
-  constexpr std::size_t kKiB = 1024;
-  if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes >> 20) + " MiB";
-  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes >> 10) + " KiB";
-  return std::to_string(bytes) + " bytes";
-}
-
 // libcurl refuses a header line longer than it can hold with its code for running out of
 // memory (a code of its own from 8.6 on); before the head has ended nothing else of ours
 // allocates in it.
@@ -365,6 +357,13 @@ HttpResponse http_get(std::string_view url, const std::string& user_agent,
   response.body = std::move(transfer.body);
   response.content_type = std::move(transfer.content_type);
   return response;
+}
+
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kKiB = 1024;
+  if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 FetchResult fetch_page(std::string_view url, const std::string& user_agent, MessageQueue& queue,

@@ -2,6 +2,7 @@
 // wrapping, and the one message that tells the interface thread how the load went.
 #include "core/logic/load_worker.h"
 
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <thread>
@@ -70,14 +71,32 @@ void fetch_and_parse(LoadContext& context, const std::string& url,
     }
     // The body is handed on from stage to stage and decoded and read in place,
     // so that a large page is held about once at a time rather than at every stage.
-    std::string body = std::move(*download.content);
+    std::string html = decode_utf8_replace(std::move(*download.content));
     download.content.reset();
-    PageText page = parse_page(context.queue, decode_utf8_replace(std::move(body)), url, context.parse_limit);
-    PageContent content{format_text(std::exchange(page.text, std::string()), context.width),
-                        std::move(page.links), url, download.seconds};
-    // Done here, the interface thread then only fills the view.
-    content.prepared = prepare_page(content.formatted_text, content.link_data);
-    context.queue.put(std::move(content));
+    // Extraction, wrapping and the view plan all run within the parse limit, and each
+    // gives up as soon as what it makes passes the view bound. The plan is made here,
+    // so that the interface thread only fills the view.
+    const std::size_t max_view = context.fetch_limits.max_view;
+    const int width = context.width;
+    std::optional<PageContent> content;
+    run_parse_task(
+        context.queue,
+        [&](std::stop_token stop) {
+          PageText page = extract_text(std::move(html), url, stop, UnreadAttributes::product_scope(), max_view);
+          content.emplace(format_text(std::exchange(page.text, std::string()), width, max_view, stop),
+                          std::move(page.links), url, download.seconds);
+          content->prepared = prepare_page(content->formatted_text, content->link_data, max_view, stop);
+          return PageText{};
+        },
+        context.parse_limit);
+    context.queue.put(std::move(*content));
+  } catch (const ViewTooLarge& too_large) {
+    // Refused as a body over the size bound is: the browser's own message in the
+    // view, and the cause on standard error.
+    std::fprintf(stderr, "velmora: %s: %s (more than %s of view)\n", url.c_str(), too_large.what(),
+                 size_text(context.fetch_limits.max_view).c_str());
+    std::fflush(stderr);
+    context.queue.post_error("Could not get the webpage: " + url + ". Did you type it correctly?");
   } catch (const ParseTimeout& timeout) {
     context.queue.post_error(std::string("Process timed out: ") + timeout.what());
   } catch (const std::exception& error) {

@@ -71,8 +71,10 @@ PageText parse_page(MessageQueue& queue, std::string html, const std::string& ba
                     std::chrono::milliseconds limit);
 
 // The body of a load worker (any thread but the interface thread): download,
-// address bar (unless is_first_load), decode, extract, wrap, and exactly one
-// content or error message. `after_download`, when given, runs on the interface
+// address bar (unless is_first_load), decode, then extract, wrap and plan the
+// view within the parse limit and the view bound (fetch_limits.max_view), and
+// exactly one content or error message. A page past the view bound fails as a
+// body past max_body does, with one line on standard error that says so. `after_download`, when given, runs on the interface
 // thread (the worker waiting for it) as soon as the download has ended, however
 // it ended.
 void fetch_and_parse(LoadContext& context, const std::string& url,
