@@ -4,13 +4,17 @@
 // chosen so that each of these stays under a second.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "bench/display/interface_thread.h"
 #include "core/logic/fetch.h"
 #include "core/logic/prepared_page.h"
 #include "core/logic/view_bound.h"
+#include "tests/support/http_server.h"
 
 namespace velmora::bench {
 namespace {
@@ -102,6 +106,49 @@ BENCHMARK(view_bound_stall)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// The pages that grow most from body to view, each just under the body bound, loaded
+// over loopback: the time until the browser's message shows, the longest stall of
+// the interface thread meanwhile, and the peak memory above the idle browser.
+std::string hostile_html(int page) {
+  std::string html;
+  switch (page) {
+    case 0:  // 13.4 million pictures
+      for (int i = 0; i < 13'400'000; ++i) html += "<img>";
+      break;
+    case 1:  // 16.7 million lines of a letter
+      for (int i = 0; i < 16'700'000; ++i) html += "a<b>";
+      break;
+    default:  // a million links
+      for (int i = 0; i < 1'000'000; ++i) html += "<a href=/" + std::to_string(i) + ">" + std::to_string(i) + "</a>";
+      break;
+  }
+  return html;
+}
+
+void hostile_page_load(benchmark::State& state) {
+  test::TestHttpServer server;
+  server.on("/page", test::HttpReply{200, {{"Content-Type", "text/html"}}, hostile_html(static_cast<int>(state.range(0)))});
+  const std::string url = server.url("/page");
+  const std::string message = "Could not get the webpage: " + url + ". Did you type it correctly?";
+  double stall = 0, peak = 0, ended = 0;
+  for (auto _ : state) {
+    BrowserSession session;
+    malloc_trim(0);
+    const std::size_t idle = resident_bytes();
+    reset_peak_resident();
+    const auto start = std::chrono::steady_clock::now();
+    session.browser->display_page(url);
+    stall = std::max(stall, pump_measuring_stall([&] { return session.view_text() == message; },
+                                                 std::chrono::milliseconds(50)).count());
+    ended = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    peak = std::max(peak, static_cast<double>(peak_resident_bytes() - idle));
+    state.SetIterationTime(ended / 1000.0);
+  }
+  state.counters["stall_ms"] = stall;
+  state.counters["peak_MB"] = peak / k_mb;
+}
+BENCHMARK(hostile_page_load)->DenseRange(0, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::bench
