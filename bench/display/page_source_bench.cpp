@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "bench/display/interface_thread.h"
@@ -28,15 +29,16 @@ std::string source_of(std::size_t bytes, std::size_t line_length) {
 
 Millis settle() { return pump_measuring_stall([] { return true; }, std::chrono::milliseconds(50)); }
 
-// Arguments: MiB of source, characters per line (0 for one line of all of it).
+// Arguments: KiB of source, characters per line (0 for one line of all of it). A case
+// whose events do not settle within a minute is reported as an error.
 void page_source_stall(benchmark::State& state) {
-  const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
+  const auto bytes = static_cast<std::size_t>(state.range(0)) << 10;
   const auto line_length = static_cast<std::size_t>(state.range(1));
   const std::string text = source_of(bytes, line_length == 0 ? bytes + 1 : line_length);
   BrowserSession session;
   tk::Interp& interp = *session.interp;
   double open = 0, wrap_on = 0, wrap_off = 0, dark = 0, construct = 0, settled = 0;
-  for (auto _ : state) {
+  for (auto _ : state) try {
     Millis stall = settle();
     const auto start = std::chrono::steady_clock::now();
     PageSourceWindow window(interp, session.browser->main_window().root(), "http://source.example/", text);
@@ -50,7 +52,8 @@ void page_source_stall(benchmark::State& state) {
     auto timed = [&](const auto& action) {
       const auto begin = std::chrono::steady_clock::now();
       action();
-      return std::max(Millis(std::chrono::steady_clock::now() - begin), settle()).count();
+      const Millis acted = std::chrono::steady_clock::now() - begin;
+      return std::max(acted, settle()).count();
     };
     wrap_on = std::max(wrap_on, timed([&] {
       interp.set_var(window.wrap_state().name(), tk::to_obj(true));
@@ -67,6 +70,9 @@ void page_source_stall(benchmark::State& state) {
     state.SetIterationTime(open / 1000.0);
     interp.call("destroy", window.window().path());
     settle();
+  } catch (const std::runtime_error& error) {
+    state.SkipWithError(error.what());
+    return;
   }
   state.counters["open_ms"] = open;
   // Of that, the window's making (the text inserted) and then the time until Tk's
@@ -79,10 +85,11 @@ void page_source_stall(benchmark::State& state) {
   state.counters["text_MB"] = static_cast<double>(text.size()) / k_mb;
 }
 BENCHMARK(page_source_stall)
-    ->Args({64, 80})
-    ->Args({8, 80})
-    ->Args({1, 0})
-    ->Args({4, 0})
+    ->Args({64 << 10, 80})
+    ->Args({8 << 10, 80})
+    ->Args({64, 0})
+    ->Args({256, 0})
+    ->Args({1 << 10, 0})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
