@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "core/logic/tooltip_text.h"
+
 namespace velmora {
 
 namespace {
@@ -76,7 +78,7 @@ void PageView::show_tooltip(int x_root, int y_root, const std::string& url) {
   m_tooltip = tk::create_widget(m_interp, "toplevel", path);
   m_interp.call("wm", "overrideredirect", path, 1);
   m_interp.call("wm", "geometry", path, "+" + std::to_string(x_root + 10) + "+" + std::to_string(y_root + 10));
-  tk::Widget label = tk::create_widget(m_interp, "label", tk::child_path(path, "label"), "-text", url, "-justify",
+  tk::Widget label = tk::create_widget(m_interp, "label", tk::child_path(path, "label"), "-text", tooltip_text(url), "-justify",
                                        "left", "-background", "#ffffff", "-relief", "solid", "-borderwidth", 1,
                                        "-font", tk::make_list("monospace", "10", "normal"));
   label.pack("-ipadx", 1);

@@ -30,8 +30,9 @@ class PageView {
   // Replaces the view's text with a message, untagged; the link table stays.
   void show_message(const std::string& text);
 
-  // A borderless window with the address, 10 pixels right of and below the
-  // pointer's place on the screen; one open at a time.
+  // A borderless window with the address cut to the tooltip's bounds (see
+  // tooltip_text), 10 pixels right of and below the pointer's place on the
+  // screen; one open at a time.
   void show_tooltip(int x_root, int y_root, const std::string& url);
   void hide_tooltip();
 

@@ -3,6 +3,7 @@
 
 #include <tk.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -68,6 +69,24 @@ Obj print_background_error(Interp& interp, std::span<Tcl_Obj* const> args) {
   return {};
 }
 
+// An X protocol error, whatever request caused it, is survived: Xlib's own handler,
+// which Tk falls back on, ends the process, and a page can make Tk ask for what the
+// server refuses (a window or pixmap past X's 32767 pixels). One refusal brings a
+// train of others (drawing into what was never made), so only the first is reported;
+// the connection to the server is the process's, and so is the flag. A bad window
+// that Tk still knows is what Tk itself passes over in silence, as it does here.
+int report_x_error(ClientData, XErrorEvent* error) {
+  if (error->error_code == BadWindow && Tk_IdToWindow(error->display, error->resourceid) != nullptr) return 0;
+  static std::atomic<bool> reported{false};
+  if (reported.exchange(true)) return 0;
+  std::fprintf(stderr,
+               "velmora: the X server refused a request (error %d, request %d.%d); going on, "
+               "and not reporting further X errors\n",
+               error->error_code, error->request_code, error->minor_code);
+  std::fflush(stderr);
+  return 0;
+}
+
 void exit_handler(ClientData data) { exit_process(static_cast<int>(reinterpret_cast<std::intptr_t>(data))); }
 
 }  // namespace
@@ -81,7 +100,10 @@ std::unique_ptr<Interp> Interp::create() {
     throw TclError(message);
   }
   Tcl_SetExitProc(exit_handler);
-  std::unique_ptr<Interp> interp(new Interp(raw));
+  // For every request from now on: -1 matches any error, request and minor code.
+  Tk_ErrorHandler x_errors =
+      Tk_CreateErrorHandler(Tk_Display(Tk_MainWindow(raw)), -1, -1, -1, report_x_error, nullptr);
+  std::unique_ptr<Interp> interp(new Interp(raw, x_errors));
   Interp& self = *interp;
   std::string handler = self.add_command("bgerror", [&self](std::span<Tcl_Obj* const> args) {
     return print_background_error(self, args);
@@ -90,7 +112,10 @@ std::unique_ptr<Interp> Interp::create() {
   return interp;
 }
 
-Interp::~Interp() { Tcl_DeleteInterp(m_interp); }
+Interp::~Interp() {
+  Tk_DeleteErrorHandler(m_x_errors);
+  Tcl_DeleteInterp(m_interp);
+}
 
 void Interp::throw_result() { throw TclError(to_utf8(Tcl_GetObjResult(m_interp))); }
 

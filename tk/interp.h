@@ -12,6 +12,9 @@
 
 #include "tk/obj.h"
 
+// Tk's handle of an X error handler (Tk_ErrorHandler), without all of tk.h.
+struct Tk_ErrorHandler_;
+
 namespace velmora::tk {
 
 // A C++ command's body; `args` are the words after the command name. The
@@ -28,7 +31,8 @@ class Interp {
  public:
   // Creates an interpreter and loads Tk on the default display. Throws TclError
   // (with Tcl's message) when Tcl or Tk cannot start, e.g. without a display.
-  // Installs the background-error handler and routes Tcl's own exit to
+  // Installs the background-error handler, reports X protocol errors on
+  // standard error instead of ending the process, and routes Tcl's own exit to
   // exit_process.
   static std::unique_ptr<Interp> create();
   ~Interp();
@@ -82,10 +86,11 @@ class Interp {
   int to_int(const Obj& value);
 
  private:
-  explicit Interp(Tcl_Interp* interp) : m_interp(interp) {}
+  Interp(Tcl_Interp* interp, Tk_ErrorHandler_* x_errors) : m_interp(interp), m_x_errors(x_errors) {}
   [[noreturn]] void throw_result();
 
   Tcl_Interp* m_interp;
+  Tk_ErrorHandler_* m_x_errors;  // reports X protocol errors instead of exiting
   unsigned long m_next_id = 0;
 };
 

@@ -1,15 +1,37 @@
 // The page-source window and the download behind it.
 #include "ui/page_source_window.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
 #include "core/logic/charset.h"
+#include "core/logic/view_bound.h"
 
 namespace velmora {
 
 using tk::child_path;
 using tk::create_widget;
+
+namespace {
+
+// The source's lines weigh as the page view's do, but the window may take this many
+// times the view bound: it holds no link runs and opens once, on request, and a body
+// of 64 MiB in lines of 80 characters opens in about a second
+// (bench/display/page_source_bench.cpp).
+constexpr std::size_t kSourceBoundFactor = 4;
+
+// The body as the window shows it, decoded by its character set; throws ViewTooLarge
+// as soon as the text passes the view bound in bytes, or its weight with its lines
+// passes kSourceBoundFactor times that.
+std::string source_text(const HttpResponse& response, const FetchLimits& limits) {
+  std::string text = decode_body(response.body, response.content_type, limits.max_view);
+  ViewBudget(std::min(limits.max_view, kUnboundedView / kSourceBoundFactor) * kSourceBoundFactor)
+      .charge(text.size(), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+  return text;
+}
+
+}  // namespace
 
 PageSourceWindow::PageSourceWindow(tk::Interp& interp, const tk::Widget& root, const std::string& url,
                                    const std::string& text)
@@ -67,16 +89,21 @@ void PageSources::view_page_source(const std::optional<std::string>& current_url
   // runs only while the browser is there (see UiCall).
   std::thread([call = m_ui_call.handle(), this, url = *current_url, agent = user_agent, limits = m_limits] {
     HttpResponse response;  // a request error unless the download says otherwise
+    std::optional<std::string> text;
     try {
       response = http_get(url, agent, limits, /*fail_on_error_status=*/false);
+      // Decoded here, so that the interface thread only fills the window.
+      if (response.outcome == HttpResponse::Outcome::ok) text = source_text(response, limits);
+    } catch (const ViewTooLarge& e) {
+      response.error = std::string(e.what()) + " (more than " + size_text(limits.max_view) + " of view)";
     } catch (const std::exception& e) {
       // Nothing may leave this thread: what stopped the download is reported as its error.
       response.error = e.what();
     }
     try {
-      call([this, &url, &response] {
+      call([this, &url, &response, &text] {
         try {
-          show(url, response);
+          show(url, response, text);
         } catch (const std::exception& e) {
           // No window; the failure goes to the report of errors in callbacks, as
           // any failing command's would.
@@ -89,10 +116,9 @@ void PageSources::view_page_source(const std::optional<std::string>& current_url
   }).detach();
 }
 
-void PageSources::show(const std::string& url, const HttpResponse& response) {
-  if (response.outcome != HttpResponse::Outcome::ok)
-    throw std::runtime_error("cannot show the page source of " + url + ": " + response.error);
-  m_newest = &m_windows.open(m_interp, m_root, url, decode_body(response.body, response.content_type));
+void PageSources::show(const std::string& url, const HttpResponse& response, const std::optional<std::string>& text) {
+  if (!text) throw std::runtime_error("cannot show the page source of " + url + ": " + response.error);
+  m_newest = &m_windows.open(m_interp, m_root, url, *text);
 }
 
 }  // namespace velmora

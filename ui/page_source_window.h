@@ -49,16 +49,19 @@ class PageSources {
 
   // Downloads `current_url` on a worker with `user_agent` (the page-load time
   // limits, no status check) and opens a window with its body once it is in,
-  // so the interface goes on meanwhile. Nothing without an address; a failed
-  // download opens no window and goes to the report of callback errors.
+  // so the interface goes on meanwhile; the body is decoded on the worker too,
+  // bounded by the limits' max_view. Nothing without an address; a failed
+  // download or a text too large opens no window and goes to the report of
+  // callback errors.
   void view_page_source(const std::optional<std::string>& current_url, const std::string& user_agent);
 
   // The newest window, while it is open.
   const PageSourceWindow* newest() const { return m_windows.holds(m_newest) ? m_newest : nullptr; }
 
  private:
-  // Opens a window on the response's body; throws for a failed download.
-  void show(const std::string& url, const HttpResponse& response);
+  // Opens a window on the body's decoded text; without one (a failed download, or
+  // a text past the view bound), throws with the response's error.
+  void show(const std::string& url, const HttpResponse& response, const std::optional<std::string>& text);
 
   tk::Interp& m_interp;
   tk::Widget m_root;

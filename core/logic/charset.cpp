@@ -43,7 +43,8 @@ bool names_utf8(std::string_view name) {
 
 class Converter {
  public:
-  explicit Converter(const std::string& from) : m_cd(iconv_open("UTF-8", from.c_str())) {}
+  Converter(const std::string& from, std::size_t max_text)
+      : m_cd(iconv_open("UTF-8", from.c_str())), m_max_text(max_text) {}
   ~Converter() {
     if (valid()) iconv_close(m_cd);
   }
@@ -86,12 +87,21 @@ class Converter {
       const std::size_t result = iconv(m_cd, in, in_left, &dest, &dest_left);
       const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
       out.append(buffer, static_cast<std::size_t>(dest - buffer));
+      // Given up as soon as it passes the bound: a body of some encodings grows many
+      // times over.
+      if (out.size() > m_max_text) throw ViewTooLarge();
       if (error != E2BIG) return error;
     }
   }
 
   iconv_t m_cd;
+  std::size_t m_max_text;
 };
+
+std::string bounded(std::string text, std::size_t max_text) {
+  if (text.size() > max_text) throw ViewTooLarge();
+  return text;
+}
 
 }  // namespace
 
@@ -132,23 +142,23 @@ std::optional<std::string> content_type_charset(std::string_view content_type) {
   return std::nullopt;
 }
 
-std::optional<std::string> decode_charset(std::string_view bytes, std::string_view charset) {
+std::optional<std::string> decode_charset(std::string_view bytes, std::string_view charset, std::size_t max_text) {
   if (!is_token(charset)) return std::nullopt;
   // The page pipeline's own UTF-8 decoder, so that both agree on replacements.
-  if (names_utf8(charset)) return decode_utf8_replace(bytes);
-  Converter converter(ascii::to_lower(charset));
+  if (names_utf8(charset)) return bounded(decode_utf8_replace(bytes), max_text);
+  Converter converter(ascii::to_lower(charset), max_text);
   if (!converter.valid()) return std::nullopt;
   // A converter's output is not trusted to be UTF-8 (glibc's own UTF-8 converter
   // passes code points beyond U+10FFFF under other names): whatever it wrote goes
   // through the same repair, so the text that leaves here always is.
-  return decode_utf8_replace(converter.convert(bytes));
+  return bounded(decode_utf8_replace(converter.convert(bytes)), max_text);
 }
 
-std::string decode_body(std::string_view body, std::string_view content_type) {
+std::string decode_body(std::string_view body, std::string_view content_type, std::size_t max_text) {
   if (std::optional<std::string> charset = content_type_charset(content_type)) {
-    if (std::optional<std::string> text = decode_charset(body, *charset)) return std::move(*text);
+    if (std::optional<std::string> text = decode_charset(body, *charset, max_text)) return std::move(*text);
   }
-  return decode_utf8_replace(body);
+  return bounded(decode_utf8_replace(body), max_text);
 }
 
 }  // namespace velmora

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/logic/view_bound.h"
+
 namespace velmora {
 
 // The value of the "charset" parameter of a Content-Type header value (the
@@ -15,10 +17,14 @@ std::optional<std::string> content_type_charset(std::string_view content_type);
 // `bytes` in the character set `charset`, re-encoded as UTF-8. Each byte that
 // cannot be decoded becomes one U+FFFD, as does a sequence cut off at the end.
 // nullopt when the character set is unknown or its name is not a plain token.
-std::optional<std::string> decode_charset(std::string_view bytes, std::string_view charset);
+// Throws ViewTooLarge (view_bound.h) as soon as the text passes `max_text` bytes.
+std::optional<std::string> decode_charset(std::string_view bytes, std::string_view charset,
+                                          std::size_t max_text = kUnboundedView);
 
 // A response body as text: decoded by the character set that `content_type`
 // names, and as UTF-8 with replacement when it names none or an unknown one.
-std::string decode_body(std::string_view body, std::string_view content_type);
+// Bounded as decode_charset is.
+std::string decode_body(std::string_view body, std::string_view content_type,
+                        std::size_t max_text = kUnboundedView);
 
 }  // namespace velmora

@@ -155,11 +155,13 @@ struct LinkElement {
 // outermost link closes, since only then is it known which links get markers.
 class Extractor final : public HtmlHandler {
  public:
-  Extractor(std::string_view base_url, std::size_t most_links, std::size_t page_size, std::stop_token stop)
-      : m_base(base_url), m_stop(std::move(stop)), m_nested_text_left(page_size + kNestedTextFloor) {
+  Extractor(std::string_view base_url, std::size_t most_links, std::size_t page_size, std::stop_token stop,
+            std::size_t max_view)
+      : m_base(base_url), m_stop(stop), m_budget(max_view, std::move(stop)),
+        m_nested_text_left(page_size + kNestedTextFloor) {
     // Reserved at once, since growing the pairs would hold two copies of them
-    // for a while.
-    m_pairs.reserve(most_links);
+    // for a while; never more than the view bound lets through.
+    m_pairs.reserve(std::min(most_links, max_view / kLinkWeight + 1));
   }
 
   void start_element(std::string_view name, const char* const* attributes) override {
@@ -247,6 +249,9 @@ class Extractor final : public HtmlHandler {
 
   // Each marker, and each string outside markers, is a line of its own.
   void emit_line(std::string_view prefix, std::string_view line, std::string_view suffix) {
+    // Charged before it is written, so the text never grows past the bound.
+    m_budget.charge(prefix.size() + line.size() + suffix.size() + 1,
+                    1 + static_cast<std::size_t>(std::count(line.begin(), line.end(), '\n')));
     if (!m_text.empty()) m_text.append('\n');
     m_text.append(prefix);
     append_collapsed(m_text, line);
@@ -329,6 +334,7 @@ class Extractor final : public HtmlHandler {
         const std::size_t end = m_pieces[link.end_piece - 1].end;
         const std::string* url = joined(std::string_view(m_hrefs).substr(link.href_begin, link.href_length));
         if (url != nullptr && (link.parent < 0 || take_nested_text(end - begin))) {
+          m_budget.charge(end - begin + url->size(), 0, 1);
           m_pairs.push_back({m_link_text.substr(begin, end - begin), *url});
           replaced = true;
         }
@@ -357,6 +363,7 @@ class Extractor final : public HtmlHandler {
 
   UrlJoiner m_base;
   std::stop_token m_stop;
+  ViewBudget m_budget;  // the text and the pairs
   BlockText m_text;
   LinkData m_pairs;
   std::size_t m_nested_text_left;  // what the pairs of nested links may still hold
@@ -400,14 +407,16 @@ std::size_t most_link_pairs(std::string_view html) {
 
 }  // namespace
 
-PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop) {
-  Extractor extractor(base_url, most_link_pairs(html), html.size(), stop);
+PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop,
+                      std::size_t max_view) {
+  Extractor extractor(base_url, most_link_pairs(html), html.size(), stop, max_view);
   if (read_html(html, extractor, stop) == ReadEnd::stopped) throw ExtractionStopped();
   return extractor.finish();
 }
 
-PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop) {
-  return extract_text(std::string_view(html), base_url, std::move(stop));
+PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop,
+                            std::size_t max_view) {
+  return extract_text(std::string_view(html), base_url, std::move(stop), max_view);
 }
 
 std::string collapse_blank_lines(std::string_view text) {

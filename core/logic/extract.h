@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/logic/link_pair.h"
+#include "core/logic/view_bound.h"
 
 namespace velmora {
 
@@ -31,15 +32,20 @@ struct ExtractionStopped : std::runtime_error {
 // Text nodes are trimmed and joined by line feeds, and runs of blank lines
 // inside one node are collapsed. Throws ExtractionStopped soon after `stop` is
 // requested, from any thread. Never recurses, so any depth of nesting is safe.
-PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop = {});
+// Throws ViewTooLarge as soon as the text and the link pairs weigh more than
+// `max_view` (view_bound.h: each line and each pair counted besides its bytes).
+PageText extract_text(std::string_view html, std::string_view base_url, std::stop_token stop = {},
+                      std::size_t max_view = kUnboundedView);
 
 // The same for a page the caller gives up: it is read where it lies, without a
 // copy, and freed once read.
-PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop = {});
+PageText extract_text_owned(std::string html, std::string_view base_url, std::stop_token stop = {},
+                            std::size_t max_view = kUnboundedView);
 template <class Html>
   requires std::same_as<Html, std::string>
-PageText extract_text(Html&& html, std::string_view base_url, std::stop_token stop = {}) {
-  return extract_text_owned(std::move(html), base_url, std::move(stop));
+PageText extract_text(Html&& html, std::string_view base_url, std::stop_token stop = {},
+                      std::size_t max_view = kUnboundedView) {
+  return extract_text_owned(std::move(html), base_url, std::move(stop), max_view);
 }
 
 // Replaces each line feed, run of white space holding further line feeds, and

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/logic/ascii.h"
 #include "core/logic/url.h"
@@ -64,15 +65,18 @@ bool breaks_header(std::string_view value) {
 // What the callbacks of one transfer see and decide; all of them run on the calling thread,
 // inside curl_multi_perform.
 struct Transfer {
-  Transfer(const FetchLimits& fetch_limits, bool fail_on_error)
-      : limits(fetch_limits), fail_on_error_status(fail_on_error) {}
+  Transfer(CURL* handle, const FetchLimits& fetch_limits, bool fail_on_error)
+      : easy(handle), limits(fetch_limits), fail_on_error_status(fail_on_error) {}
 
+  CURL* easy;
   const FetchLimits& limits;
   bool fail_on_error_status;
   Clock::time_point start = Clock::now();
   Clock::time_point last_data = start;
   bool waiting_for_data = false;  // a request is on its way; until then the connect limit rules
-  bool head_done = false;         // the current response's header block has ended
+  bool head_done = false;  // the current response's header block has ended
+  bool head_start = true;  // the next header line is the first of a head: its status line
+  bool body_started = false;  // body bytes came: header lines from now on are trailers
   long status = 0;
   std::string content_type;
   // The current response's Content-Length, when it gave one that can be read.
@@ -82,6 +86,13 @@ struct Transfer {
   bool time_limit = false;
   bool body_too_large = false;
   std::exception_ptr failure;  // an exception may not cross libcurl's C frames
+
+  // The status of the latest response, as libcurl read it from its status line
+  // (three digits, or 0 before any).
+  long response_code() const {
+    long code = 0;
+    return curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK ? code : 0;
+  }
 
   // A wait for the server starts: the idle limit counts from here.
   void start_wait() {
@@ -104,28 +115,27 @@ int on_request(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-// Every header line of every response, redirects and interim 1xx responses included.
+// Every header line of every response, redirects and interim 1xx responses included,
+// and the trailers of a chunked body.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
   if (!transfer.arrived()) return 0;
   try {
     const std::string_view line(data, bytes);
-    if (line.substr(0, 5) == "HTTP/") {
-      // A new response starts; whatever an earlier one left behind is not ours.
-      const std::size_t space = line.find(' ');
-      long status = 0;
-      for (std::size_t i = space == std::string_view::npos ? line.size() : space + 1;
-           i < line.size() && ascii::is_digit(line[i]); ++i) {
-        status = status * 10 + (line[i] - '0');
-      }
-      transfer.status = status;
+    const bool first_line = std::exchange(transfer.head_start, false);
+    if (first_line && !transfer.body_started && line.substr(0, 5) == "HTTP/") {
+      // A new response starts; whatever an earlier one left behind is not ours. Only
+      // the first line of a head is its status line: later lines of the same shape are
+      // headers a server may send as it likes, and the status is libcurl's own reading.
       transfer.head_done = false;
       transfer.content_type.clear();
       transfer.content_length.reset();
       transfer.body.clear();
     } else if (trim(line).empty()) {
       transfer.head_done = true;
+      transfer.head_start = true;
+      transfer.status = transfer.response_code();
       // Only a final response gets here with 400..599: 1xx and followed 3xx do not.
       if (transfer.fail_on_error_status && transfer.status >= 400 && transfer.status <= 599) {
         transfer.error_status = true;
@@ -169,6 +179,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     transfer.body_too_large = true;
     return 0;
   }
+  transfer.body_started = true;
   try {
     // The announced size is taken at once, so that growing the body never holds it
     // twice; never more than the bound, whatever the server announces. A body that
@@ -220,14 +231,6 @@ HttpResponse too_large(std::string error, long status) {
   return response;
 }
 
-// "64 MiB", "256 KiB" or "1000 bytes": the largest unit that divides the size.
-std::string size_text(std::size_t bytes) {
-  constexpr std::size_t kKiB = 1024;
-  if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes >> 20) + " MiB";
-  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes >> 10) + " KiB";
-  return std::to_string(bytes) + " bytes";
-}
-
 // libcurl refuses a header line longer than it can hold with its code for running out of
 // memory (a code of its own from 8.6 on); before the head has ended nothing else of ours
 // allocates in it.
@@ -266,7 +269,7 @@ HttpResponse http_get(std::string_view url, const std::string& user_agent,
   std::unique_ptr<curl_slist, ListCleanup> headers(curl_slist_append(nullptr, agent_line.c_str()));
   if (!headers) return request_error("libcurl could not build the request");
 
-  Transfer transfer(limits, fail_on_error_status);
+  Transfer transfer(easy.get(), limits, fail_on_error_status);
   char error_text[CURL_ERROR_SIZE] = {};
   CURL* handle = easy.get();
   curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
@@ -321,6 +324,7 @@ HttpResponse http_get(std::string_view url, const std::string& user_agent,
   }
 
   if (transfer.failure) std::rethrow_exception(transfer.failure);
+  transfer.status = transfer.response_code();
   if (transfer.time_limit) {
     HttpResponse response;
     response.outcome = HttpResponse::Outcome::time_limit;
@@ -353,6 +357,13 @@ HttpResponse http_get(std::string_view url, const std::string& user_agent,
   response.body = std::move(transfer.body);
   response.content_type = std::move(transfer.content_type);
   return response;
+}
+
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kKiB = 1024;
+  if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 FetchResult fetch_page(std::string_view url, const std::string& user_agent, MessageQueue& queue,

@@ -21,6 +21,11 @@ struct FetchLimits {
   // The body kept at most, counted after content decoding; a larger one fails the
   // download as soon as it is known to be larger.
   std::size_t max_body = std::size_t{64} << 20;
+  // What the body may become: the weight of its text, wrapped lines, view and
+  // links (view_bound.h), past which the load fails as a body over max_body
+  // does. At this bound, each shape of page that costs the view most renders
+  // with the interface thread blocked under a second (bench/display/view_bound_bench.cpp).
+  std::size_t max_view = std::size_t{96} << 20;
 };
 
 // The limits of a page load; tests hand shorter ones to the same code.
@@ -49,6 +54,10 @@ struct HttpResponse {
 // request out (memory runs out, libcurl cannot start).
 HttpResponse http_get(std::string_view url, const std::string& user_agent,
                       const FetchLimits& limits, bool fail_on_error_status);
+
+// "64 MiB", "256 KiB" or "1000 bytes": the largest unit that divides the size, for
+// the messages that name a bound.
+std::string size_text(std::size_t bytes);
 
 // The download result of a page load: the body, or none on failure, and the
 // seconds it took (0 for a request error; for the time limit, the total limit in

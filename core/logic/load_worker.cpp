@@ -2,6 +2,7 @@
 // wrapping, and the one message that tells the interface thread how the load went.
 #include "core/logic/load_worker.h"
 
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <thread>
@@ -62,12 +63,31 @@ void fetch_and_parse(LoadContext& context, const std::string& url, const LoadReq
     }
     // The body is handed on from stage to stage and decoded and read in place,
     // so that a large page is held about once at a time rather than at every stage.
-    std::string body = std::move(*download.content);
+    std::string html = decode_utf8_replace(std::move(*download.content));
     download.content.reset();
-    PageText page = parse_page(queue, decode_utf8_replace(std::move(body)), url, context.parse_limit);
-    // Made here, the message is prepared here: the interface thread only fills the view.
-    queue.put(PageContent{format_text(std::exchange(page.text, std::string()), context.width),
-                          std::move(page.links), url, download.seconds});
+    // Extraction, wrapping and the view plan all run within the parse limit, and each
+    // gives up as soon as what it makes passes the view bound. The plan is made here,
+    // so that the interface thread only fills the view.
+    const std::size_t max_view = context.fetch_limits.max_view;
+    const int width = context.width;
+    std::optional<PageContent> content;
+    run_parse_task(
+        queue,
+        [&](std::stop_token stop) {
+          PageText page = extract_text(std::move(html), url, stop, max_view);
+          content.emplace(format_text(std::exchange(page.text, std::string()), width, max_view, stop),
+                          std::move(page.links), url, download.seconds, max_view, stop);
+          return PageText{};
+        },
+        context.parse_limit);
+    queue.put(std::move(*content));
+  } catch (const ViewTooLarge& too_large) {
+    // Refused as a body over the size bound is: the browser's own message in the
+    // view, and the cause on standard error.
+    std::fprintf(stderr, "velmora: %s: %s (more than %s of view)\n", url.c_str(), too_large.what(),
+                 size_text(context.fetch_limits.max_view).c_str());
+    std::fflush(stderr);
+    queue.post_error("Could not get the webpage: " + url + ". Did you type it correctly?");
   } catch (const ParseTimeout& timeout) {
     queue.post_error(std::string("Process timed out: ") + timeout.what());
   } catch (const std::exception& error) {

@@ -76,8 +76,10 @@ struct LoadRequest {
 };
 
 // The body of a load worker (any thread but the interface thread): download,
-// address bar (if the request says so), decode, extract, wrap, and exactly one
-// content or error message.
+// address bar (if the request says so), decode, then extract, wrap and plan
+// the view within the parse limit and the view bound (fetch_limits.max_view),
+// and exactly one content or error message. A page past the view bound fails
+// as a body past max_body does, with one line on standard error that says so.
 void fetch_and_parse(LoadContext& context, const std::string& url, const LoadRequest& request = {});
 
 }  // namespace velmora

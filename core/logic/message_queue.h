@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <variant>
@@ -24,9 +25,11 @@ using LoadNumber = std::uint64_t;
 // on the thread that makes it (the load worker's), so that the interface thread
 // only applies it.
 struct PageContent {
-  PageContent(std::string formatted, LinkData links, std::string address, double seconds)
+  // The plan is bounded and stops as prepare_page's does.
+  PageContent(std::string formatted, LinkData links, std::string address, double seconds,
+              std::size_t max_view = kUnboundedView, std::stop_token stop = {})
       : formatted_text(std::move(formatted)), link_data(std::move(links)), url(std::move(address)),
-        fetch_time(seconds), prepared(prepare_page(formatted_text, link_data)) {}
+        fetch_time(seconds), prepared(prepare_page(formatted_text, link_data, max_view, std::move(stop))) {}
 
   std::string formatted_text;
   LinkData link_data;

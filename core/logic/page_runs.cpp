@@ -2,6 +2,8 @@
 // insertions that render it.
 #include "core/logic/page_runs.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <unordered_map>
 
@@ -166,25 +168,27 @@ std::vector<Run> plan_runs(const std::vector<Segment>& segments, const LinkData&
   return runs;
 }
 
-ViewPlan plan_view(const std::vector<Segment>& segments, const LinkData& links) {
+ViewPlan plan_view(const std::vector<Segment>& segments, const LinkData& links, std::size_t max_view,
+                   std::stop_token stop) {
+  ViewBudget budget(max_view, std::move(stop));
   ViewPlan plan;
   // No segment shows more than its own text and one character more.
   std::size_t most = segments.size();
   for (const Segment& segment : segments) most += segment.text.size();
-  plan.text.reserve(most);
+  plan.text.reserve(std::min(most, max_view));
   ViewCursor cursor;
-  walk_runs(
-      segments, links,
-      [&](std::string_view text) {
-        plan.text += text;
-        cursor.advance(text);
-      },
-      [&](std::string_view text, std::size_t pair) {
-        const ViewIndex start = cursor.at();
-        plan.text += text;
-        cursor.advance(text);
-        plan.links.push_back({start, cursor.at(), pair});
-      });
+  auto add = [&](std::string_view text) {
+    const std::size_t line = cursor.at().line;
+    plan.text += text;
+    cursor.advance(text);
+    budget.charge(text.size(), cursor.at().line - line);
+  };
+  walk_runs(segments, links, add, [&](std::string_view text, std::size_t pair) {
+    budget.charge(0, 0, 1);
+    const ViewIndex start = cursor.at();
+    add(text);
+    plan.links.push_back({start, cursor.at(), pair});
+  });
   return plan;
 }
 

@@ -4,11 +4,13 @@
 
 #include <concepts>
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/logic/link_pair.h"
+#include "core/logic/view_bound.h"
 
 namespace velmora {
 
@@ -73,6 +75,9 @@ struct ViewPlan {
   std::vector<LinkSpan> links;
 };
 
-ViewPlan plan_view(const std::vector<Segment>& segments, const LinkData& links);
+// Throws ViewTooLarge as soon as the view weighs more than `max_view`
+// (view_bound.h), and ExtractionStopped soon after `stop` is asked.
+ViewPlan plan_view(const std::vector<Segment>& segments, const LinkData& links,
+                   std::size_t max_view = kUnboundedView, std::stop_token stop = {});
 
 }  // namespace velmora

@@ -3,9 +3,11 @@
 
 namespace velmora {
 
-PreparedPage prepare_page(std::string_view formatted, const LinkData& links) {
+PreparedPage prepare_page(std::string_view formatted, const LinkData& links, std::size_t max_view,
+                          std::stop_token stop) {
   const std::vector<Segment> segments = split_parts(formatted);
-  return {plan_view(segments, links), count_page(formatted, segments, links.size())};
+  ViewPlan view = plan_view(segments, links, max_view, std::move(stop));
+  return {std::move(view), count_page(formatted, segments, links.size())};
 }
 
 }  // namespace velmora

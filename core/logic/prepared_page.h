@@ -2,6 +2,8 @@
 // one go so that the load worker can do it and the interface thread only applies it.
 #pragma once
 
+#include <cstddef>
+#include <stop_token>
 #include <string_view>
 
 #include "core/logic/link_pair.h"
@@ -16,7 +18,9 @@ struct PreparedPage {
 };
 
 // The split, the view plan and the counts of a wrapped page with its link
-// data. Pure; any thread. Holds no reference to its arguments.
-PreparedPage prepare_page(std::string_view formatted, const LinkData& links);
+// data. Pure; any thread. Holds no reference to its arguments. The plan is
+// bounded as plan_view's is.
+PreparedPage prepare_page(std::string_view formatted, const LinkData& links,
+                          std::size_t max_view = kUnboundedView, std::stop_token stop = {});
 
 }  // namespace velmora

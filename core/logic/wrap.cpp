@@ -12,6 +12,7 @@
 // in the text are byte offsets, with a tab's expansion counted apart.
 #include "core/logic/wrap.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -354,20 +355,23 @@ std::vector<std::string> wrap_paragraph(std::string_view paragraph, int width) {
   return lines;
 }
 
-std::string format_text(std::string_view text, int width) {
+std::string format_text(std::string_view text, int width, std::size_t max_view, std::stop_token stop) {
   Wrapper wrapper(width);
   // The wrap copies bytes as they are, so invalid ones are first read as U+FFFD, as everywhere else.
-  if (!is_valid_utf8(text)) return format_text(decode_utf8_replace(text), width);
+  if (!is_valid_utf8(text)) return format_text(decode_utf8_replace(text), width, max_view, std::move(stop));
+  ViewBudget budget(max_view, std::move(stop));
   // Wrapping never lengthens the text but by a line feed per broken word (one
   // per width at most) and by expanded tabs; reserving that much spares
   // growing, which would hold the text twice for a while, on all but pages
   // of many tabs.
   std::string out;
-  out.reserve(text.size() + text.size() / static_cast<std::size_t>(width) + 16);
+  out.reserve(std::min(text.size() + text.size() / static_cast<std::size_t>(width) + 16, max_view));
   std::size_t line_count = 0;
   auto line = [&](const Place& begin, const Place& end) {
+    const std::size_t before = out.size();
     if (line_count++ > 0) out.push_back('\n');
     wrapper.append(out, begin, end);
+    budget.charge(out.size() - before, 1);
   };
   std::size_t start = 0;
   while (true) {

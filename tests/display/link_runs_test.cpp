@@ -1,6 +1,7 @@
 // Pointing at and clicking link runs: the tooltip, the hand pointer and the load of the address.
 #include <gtest/gtest.h>
 
+#include "core/logic/tooltip_text.h"
 #include "tests/display/support/harness.h"
 #include "tests/support/http_server.h"
 
@@ -103,6 +104,48 @@ TEST_F(LinkRunsTest, ANewPageUnderAPointerAtRestShowsTheRunNowThere) {
   browser->update_content(PageContent{"nothing to point at", {}, "http://host/", 0.5});
   ASSERT_TRUE(pump_until([&] { return !browser->page_view().tooltip().has_value(); }));
   EXPECT_EQ(browser->main_window().content_text().cget("-cursor"), "arrow");
+}
+
+// Addresses that make a tooltip wider or taller than the 32767 pixels X allows, were it
+// to show them whole; the X server would refuse the window's pixmap.
+TEST_F(LinkRunsTest, HostileAddressesGetABoundedTooltipAndClickLoadsThemWhole) {
+  const std::string wide = "data:text/plain," + std::string(5000, 'A');
+  std::string tall_href = "data:text/plain,";
+  for (int i = 0; i < 3000; ++i) tall_href += "A&#10;";
+  TestHttpServer server;
+  server.on("/hostile", HttpReply{200, {{"Content-Type", "text/html"}},
+                                  "<a href=\"" + wide + "\">wide</a> <a href=\"" + tall_href + "\">tall</a>"});
+  browser->display_page(server.url("/hostile"));
+  ASSERT_TRUE(pump_until([&] { return view_text() == "wide \ntall " && browser->queue().empty(); })) << view_text();
+  interp->call("update");
+
+  for (const char* index : {"1.1", "2.1"}) {
+    SCOPED_TRACE(index);
+    point_at(index);
+    ASSERT_TRUE(browser->page_view().tooltip().has_value());
+    const std::string tip = browser->page_view().tooltip()->path();
+    const std::string label = tip + ".label";
+    const std::string shown = interp->call_string(label, "cget", "-text");
+    std::size_t lines = 1;
+    std::size_t column = 0;
+    std::size_t widest = 0;
+    for (char c : shown) {
+      column = c == '\n' ? 0 : column + ((static_cast<unsigned char>(c) & 0xC0) != 0x80);
+      lines += c == '\n';
+      widest = std::max(widest, column);
+    }
+    EXPECT_LE(lines, kTooltipLines);
+    EXPECT_LE(widest, kTooltipColumns);
+    EXPECT_TRUE(shown.starts_with("data:text/plain,A")) << shown;
+    EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+    // Drawn on the screen, well inside what X allows.
+    interp->call("update");
+    EXPECT_LT(interp->to_int(interp->call("winfo", "width", tip)), 2000);
+    EXPECT_LT(interp->to_int(interp->call("winfo", "height", tip)), 1000);
+  }
+
+  click_at("1.1");
+  EXPECT_EQ(*browser->navigation().current_url(), wide);
 }
 
 TEST_F(LinkRunsTest, TooltipSitsTenPixelsRightAndBelowThePointer) {

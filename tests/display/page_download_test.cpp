@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/display/support/harness.h"
@@ -16,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kBodyBound = 256 * 1024;
+constexpr std::size_t kViewBound = 4 << 20;
 
 struct HostileCase {
   const char* name;
@@ -36,8 +38,20 @@ std::vector<HttpPiece> after(HttpPiece first, const std::vector<HttpPiece>& piec
   return all;
 }
 
+std::string repeated_text(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::string many_links(std::size_t count) {
+  std::string html;
+  for (std::size_t i = 0; i < count; ++i) html += "<a href=/" + std::to_string(i) + ">" + std::to_string(i) + "</a>";
+  return html;
+}
+
 // Each of these would go on for 6 s or more, against a total limit of 1 s, or take
-// many times the body bound.
+// many times the body or view bound.
 std::vector<HostileCase> hostile_cases() {
   const std::string big_line(1 << 20, 'a');
   return {
@@ -57,6 +71,14 @@ std::vector<HostileCase> hostile_cases() {
        paced_body(200, {{"Content-Encoding", "gzip"}},
                   after({0ms, gzip_header()}, repeated({100ms, gzip_empty_block()}, 60))),
        ""},
+      // Small bodies that become a view many times their size: a line per byte or
+      // two, a marker per tag, a link run per link.
+      {"short_lines", respond({200, {}, repeated_text("a<b>", 60'000)}),
+       "velmora: @: the page's text is too large to show (more than 4 MiB of view)\n"},
+      {"images", respond({200, {}, repeated_text("<img>", 50'000)}),
+       "velmora: @: the page's text is too large to show (more than 4 MiB of view)\n"},
+      {"many_links", respond({200, {}, many_links(8'000)}),
+       "velmora: @: the page's text is too large to show (more than 4 MiB of view)\n"},
       {"header_line_of_1MB",
        paced_bytes({{0ms, "HTTP/1.1 200 OK\r\nX-Big: " + big_line + "\r\nContent-Length: 2\r\n\r\nok"}}),
        "velmora: @: a header line of the response is too large\n"},
@@ -68,7 +90,7 @@ class HostileServerTest : public DisplayTest, public testing::WithParamInterface
   void SetUp() override {
     DisplayTest::SetUp();
     BrowserOptions options = test_options();
-    options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 1'000ms, kBodyBound};
+    options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 1'000ms, kBodyBound, kViewBound};
     make_browser(options);
     wait_for_start_page();
   }

@@ -27,7 +27,7 @@ class PageSourceWindowTest : public DisplayTest {
   }
   static BrowserOptions options() {
     BrowserOptions options = test_options();
-    options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 3'000ms, 1 << 20};
+    options.fetch_limits = FetchLimits{2'000ms, 1'000ms, 3'000ms, 1 << 20, 256 << 10};
     return options;
   }
 
@@ -310,8 +310,9 @@ TEST_F(PageSourceWindowTest, FailedRequestOpensNoWindowAndIsReported) {
   }
 }
 
-// The page-source download has the page load's bounds: too large or too slow a response
-// ends by itself and opens no window, and the report says why.
+// The page-source download has the page load's bounds: too large or too slow a response,
+// or one whose text would be too large, ends by itself and opens no window, and the
+// report says why.
 TEST_F(PageSourceWindowTest, ResponsesTooLargeOrTooSlowOpenNoWindow) {
   struct Case {
     std::string path;
@@ -328,6 +329,12 @@ TEST_F(PageSourceWindowTest, ResponsesTooLargeOrTooSlowOpenNoWindow) {
       {"/big-header", paced_bytes({{0ms, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'a') + "\r\n\r\n"}}),
        "a header line of the response is too large"},
       {"/paced-head", paced_bytes(paced_head), "download took too long"},
+      // Small bodies whose text would be many times larger: a character set that
+      // decodes a byte to three characters, and a line per byte.
+      {"/tscii", respond({200, {{"Content-Type", "text/plain; charset=TSCII"}}, std::string(64 << 10, '\x87')}),
+       "the page's text is too large to show (more than 256 KiB of view)"},
+      {"/line-feeds", respond({200, {{"Content-Type", "text/plain"}}, std::string(200'000, '\n')}),
+       "the page's text is too large to show (more than 256 KiB of view)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -87,6 +87,26 @@ TEST_F(TkLayerTest, CallbackErrorIsReportedOnStderrAndTheLoopGoesOn) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "velmora: error in a callback: no window\n");
 }
 
+TEST_F(TkLayerTest, XProtocolErrorIsReportedAndTheProcessGoesOn) {
+  // A label wider than the 32767 pixels X allows: the server refuses its pixmap, which
+  // Xlib's own handler would answer by ending the process.
+  testing::internal::CaptureStderr();
+  tk::Widget top = tk::create_widget(*interp, "toplevel", ".wide");
+  interp->call("wm", "overrideredirect", top.path(), 1);  // no window manager to cut it down
+  tk::Widget label = tk::create_widget(*interp, "label", ".wide.label", "-text", std::string(6000, 'A'), "-font",
+                                       tk::make_list("monospace", "10", "normal"));
+  label.pack();
+  pump_until([&] { return interp->to_bool(interp->call("winfo", "viewable", ".wide.label")); });
+  interp->call("update");
+  interp->call("destroy", top.path());
+  interp->call("update");
+  const std::string report = testing::internal::GetCapturedStderr();
+  // The first refusal is reported, in one line; those that follow from it are not.
+  EXPECT_EQ(report.rfind("velmora: the X server refused a request (error ", 0), 0u) << report;
+  EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
+  EXPECT_EQ(interp->call_string("winfo", "exists", ".wide"), "0");
+}
+
 TEST_F(TkLayerTest, TimersRunOnceInOrderAndRemoveTheirCommands) {
   std::vector<int> order;
   int commands_before = interp->to_int(interp->call("llength", interp->call("info", "commands", "::velmora_after_*")));

@@ -129,5 +129,17 @@ TEST(DecodeCharset, GivesUtf8ForAnyBytes) {
   }
 }
 
+// The text is bounded whatever the charset makes of the body, the converter giving up
+// once past the bound rather than at the end.
+TEST(DecodeBody, TextPastTheBoundIsRefused) {
+  const std::string tscii(1000, '\x87');  // each byte three Tamil characters, 9 bytes
+  const std::string invalid(1000, '\xFF');  // each byte a U+FFFD, 3 bytes
+  EXPECT_EQ(decode_body(tscii, "text/plain; charset=TSCII", 9000).size(), 9000u);
+  EXPECT_THROW(decode_body(tscii, "text/plain; charset=TSCII", 8999), ViewTooLarge);
+  EXPECT_EQ(decode_body(invalid, "text/plain", 3000).size(), 3000u);
+  EXPECT_THROW(decode_body(invalid, "text/plain", 2999), ViewTooLarge);
+  EXPECT_THROW(decode_body(invalid, "text/plain; charset=latin1", 1999), ViewTooLarge);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -90,6 +90,21 @@ TEST(HttpGet, AnswersOfTheServer) {
        test::paced_body(200, {{"Transfer-Encoding", "chunked"}},
                         {{0ms, "5\r\nhello\r\n"}, {0ms, "6\r\n world\r\n"}, {0ms, "0\r\n\r\n"}}),
        true, Outcome::ok, 200, "hello world"},
+      // Only a head's first line is its status line; a header shaped like one is a header.
+      {"404 with a header that looks like a 200 status line",
+       test::endless_body(404, {{"HTTP/1.1 200 OK", "x"}}), true, Outcome::request_error, 404,
+       ""},
+      {"200 with a header that looks like a 404 status line",
+       test::respond({200, {{"HTTP/1.1 404 Gone", "x"}}, "kept"}), true, Outcome::ok, 200, "kept"},
+      {"200 with a header that looks like a status past any integer",
+       test::respond({200, {{"HTTP/1.1 99999999999999999999999", "x"}}, "kept"}), true,
+       Outcome::ok, 200, "kept"},
+      {"interim 100 with a header that looks like a 404 status line, then 200",
+       [](HttpConnection& connection) {
+         connection.send("HTTP/1.1 100 Continue\r\nHTTP/1.1 404 Gone: x\r\n\r\n") &&
+             connection.reply({200, {}, "after"});
+       },
+       true, Outcome::ok, 200, "after"},
       {"reset before any answer", test::hang_up(), true, Outcome::request_error, 0, ""},
       {"body shorter than its length",
        test::paced_body(200, {{"Content-Length", "100"}}, {{0ms, "short"}}), true,

@@ -305,6 +305,40 @@ TEST(FetchAndParse, PostsOneErrorMessage) {
   }
 }
 
+// Pages that grow past the view bound in extraction, or only once wrapped, end as a
+// body past the size bound does; within the bound they are shown.
+TEST(FetchAndParse, PagePastTheViewBoundFailsLikeAnOversizedBody) {
+  std::string many_lines, one_long_paragraph = "<p>";
+  for (int i = 0; i < 1000; ++i) many_lines += "<p>x</p>";
+  for (int i = 0; i < 30'000; ++i) one_long_paragraph += "a ";
+  constexpr std::size_t kBound = 64 << 10;
+  for (const std::string* body : {&many_lines, &one_long_paragraph}) {
+    for (const std::size_t max_view : {kBound, std::size_t{1} << 20}) {
+      SCOPED_TRACE(body->substr(0, 10) + " " + std::to_string(max_view));
+      TestHttpServer server;
+      server.on("/page", HttpReply{200, {}, *body});
+      LoadContext context;
+      AddressBar bar;
+      prepare(context, bar);
+      context.fetch_limits.max_view = max_view;
+      const std::string url = server.url("/page");
+      testing::internal::CaptureStderr();
+      fetch_and_parse(context, url);
+      const std::string report = testing::internal::GetCapturedStderr();
+      const std::vector<std::string> shown = outline(drain(context.queue));
+      if (max_view == kBound) {
+        EXPECT_EQ(shown, (std::vector<std::string>{"status:" + kDownloading, "status:" + kParsing,
+                                                   "error:Could not get the webpage: " + url +
+                                                       ". Did you type it correctly?"}));
+        EXPECT_EQ(report, "velmora: " + url + ": the page's text is too large to show (more than 64 KiB of view)\n");
+      } else {
+        EXPECT_EQ(shown, (std::vector<std::string>{"status:" + kDownloading, "status:" + kParsing, "content"}));
+        EXPECT_EQ(report, "");
+      }
+    }
+  }
+}
+
 TEST(FetchAndParse, OverlappingWorkersEachPostTheirOwnPage) {
   TestHttpServer server;
   constexpr int kWorkers = 4;
