@@ -102,12 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadContext context;
   context.fetch_limits = kLimits;
   context.parse_limit = kParseLimit;
-  context.is_first_load = true;  // no address bar to write to
   const std::string url = server.url();
   const auto start = std::chrono::steady_clock::now();
   {
     RawServer::Serving serving(server, response);
-    fetch_and_parse(context, url);
+    LoadRequest request;
+    request.writes_address_bar = false;  // there is no address bar to write to
+    fetch_and_parse(context, url, request);
   }
   const auto took = std::chrono::steady_clock::now() - start;
   // The download's limits and the parse limit, with room for a busy machine.
@@ -126,10 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a failed load ends in one of the browser's messages");
     } else {
       const auto& content = std::get<PageContent>(*message);
-      require(content.prepared.has_value(), "a page comes with its view planned");
       require(content.formatted_text.size() <= kLimits.max_view, "the wrapped text is within the view bound");
-      require(content.prepared->view.text.size() <= kLimits.max_view, "the view is within the view bound");
-      require(is_utf8(content.prepared->view.text), "the view is UTF-8");
+      require(content.prepared.view.text.size() <= kLimits.max_view, "the view is within the view bound");
+      require(is_utf8(content.prepared.view.text), "the view is UTF-8");
     }
   }
   require(outcomes == 1, "every load ends in exactly one outcome");
