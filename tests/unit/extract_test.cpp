@@ -168,6 +168,30 @@ TEST(ExtractText, RubyAndTemplateStringsGiveNoText) {
   });
 }
 
+// Tags written to lead a reader of attributes astray: quoted values holding ">",
+// names in any case, repeated attributes, bogus ones, script content ended by
+// other end tags, comments and processing instructions that hold tags.
+TEST(ExtractText, TagsWrittenToMisleadKeepTheirFirstHrefAndAlt) {
+  expect_cases({
+      {"attributes",
+       "<a title='x>y' HREF = \"/a?b=1\" class=c href=/no alt=\"A\" ALT=b>t</a>"
+       "<img data-x=1 alt='has \"quotes\" and >' alt=two><a href>e</a><a href= >f</a>",
+       "[LINK:t]\n[IMG: has \"quotes\" and >]\ne\nf", {{"t", "http://host/a?b=1"}}},
+      {"bogus ones", "<a \"q\"=1 'r' =x href=/y <b>z</a><a =x href=/w/>v</a><p/x=1 / y>p</p>",
+       "[LINK:z]\n[LINK:v]\np", {{"z", "http://host/y"}, {"v", "http://host/w/"}}},
+      {"script ends",
+       "<b><script></b><a class=c href=/1>s</a></script><a class=c href=/2>t</a>"
+       "<script></x></y><a class=c href=/3>u</a><style></style x><a rel=r href=/4>w</a>",
+       "[LINK:s]\n[LINK:t]", {{"s", "http://host/1"}, {"t", "http://host/2"}}},
+      {"tokens",
+       "<!-- <a href=/c> --><?pi <a href=/d>?><!DOCTYPE html><a c href=/e>d</a>"
+       "</p <a href=/f>><a\thref=/g\nalt=h\rtitle=i>g</a><a href=\"/unended",
+       "?>\n[LINK:d]\n>\n[LINK:g]", {{"d", "http://host/e"}, {"g", "http://host/g"}}},
+      {"references", "<a title=&quot; href=&amp;x&nbsp&copy alt=&#128;>r</a><img alt=\"&AMP;&#0;\">",
+       "[LINK:r]\n[IMG: &\uFFFD]", {{"r", "http://host/dir/&x\u00A0\u00A9"}}},
+  });
+}
+
 // Markup that versions of libxml2 read apart reads one way, the way the browser
 // has always read it, on any version.
 TEST(ExtractText, MarkupVersionsReadApart) {
