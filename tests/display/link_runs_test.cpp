@@ -14,6 +14,10 @@ class LinkRunsTest : public DisplayTest {
     DisplayTest::SetUp();
     make_browser();
     wait_for_start_page();
+    show_links();
+  }
+
+  void show_links() {
     browser->update_content(PageContent{"go [LINK:first] or\n[LINK:second] now", links, "http://host/", 0.5});
     pump_pending();
   }
@@ -176,6 +180,12 @@ TEST_F(LinkRunsTest, ClickLoadsTheRunsAddressUnchanged) {
     const std::optional<std::string> before = browser->navigation().current_url();
     click_at(c.index);
     EXPECT_EQ(browser->navigation().current_url(), c.loaded ? c.loaded : before);
+    // The load fails (nothing listens there) and its error takes the view; the
+    // links are shown again for the next case once it has.
+    if (c.loaded) {
+      ASSERT_TRUE(pump_until([&] { return view_text().starts_with("Could not get the webpage"); }));
+      show_links();
+    }
   }
 }
 
