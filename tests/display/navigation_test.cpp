@@ -49,7 +49,13 @@ class NavigationTest : public DisplayTest {
   // Loads `url` and waits until its page (or error) has been handled.
   void load(const std::string& url, const std::string& expect_text) {
     browser->display_page(url);
-    ASSERT_TRUE(pump_until([&] { return view_text() == expect_text && browser->queue().empty(); })) << view_text();
+    // The status bar says "Loading..." from here until the page's statistics or
+    // its error come: the view may show the same text already.
+    ASSERT_TRUE(pump_until([&] {
+      const std::string status = status_text();
+      return view_text() == expect_text && browser->queue().empty() &&
+             (status.rfind("Fetched", 0) == 0 || status == expect_text);
+    })) << view_text();
   }
 
   // Has the server hold `path` back; returns what lets it go.
