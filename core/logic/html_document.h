@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace velmora {
 
 // What read_html reports, on the thread that called read_html. Events are
@@ -39,8 +38,10 @@ enum class ReadEnd { complete, stopped };
 // version of libxml2 builds the elements: the page is split into tokens here
 // (html_tokenizer.h, html_references.h) and libxml2 is handed each token in a
 // form every version reads alike, so a start tag takes time in proportion to
-// its length however many attributes it has. Script and style content comes
-// as text without passing through libxml2. Gives up and returns
+// its length however many attributes it has. Text, and script and style
+// content, are read here and never pass through libxml2, which is handed a
+// stand-in for each run of text. `html` is read where it lies and must stay
+// unchanged until the call returns. Gives up and returns
 // ReadEnd::stopped soon after `stop` is requested. Empty input reports nothing.
 // Throws std::bad_alloc when libxml2 runs out of memory, and what the handler
 // throws.
