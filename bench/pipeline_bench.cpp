@@ -155,7 +155,8 @@ void link_page_extract(benchmark::State& state) {
 }
 BENCHMARK(link_page_extract)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// How long past the parse limit parse_page takes to report the time-out, on
+// How long past the parse limit the extraction, run as the load worker runs it,
+// takes to report the time-out, on
 // pages that take far longer than the limit to extract; a page that `may_finish`
 // in time counts 0.
 void stop_after_limit(benchmark::State& state, const std::string& html, bool may_finish = false) {
@@ -165,7 +166,9 @@ void stop_after_limit(benchmark::State& state, const std::string& html, bool may
     MessageQueue queue;
     const auto start = std::chrono::steady_clock::now();
     try {
-      parse_page(queue, html, kBaseUrl, limit);
+      run_parse_task(
+          queue, [&html](std::stop_token stop) { return extract_text(std::string_view(html), kBaseUrl, stop); },
+          limit);
       if (!may_finish) state.SkipWithError("the page was extracted within the limit");
     } catch (const ParseTimeout&) {
     }

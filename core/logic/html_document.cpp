@@ -60,19 +60,12 @@ bool read_differently(std::string_view name) {
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
-// Writes an element's name, lower case, as libxml2 is to read it; true for a
-// name read differently.
-bool append_element_name(std::string& out, std::string_view written) {
+// Writes an element's name, lower case, as libxml2 is to read it.
+void append_element_name(std::string& out, std::string_view written) {
   const std::size_t at = out.size();
   for (char c : written) out += ascii::to_lower(c);
   const std::string_view name = std::string_view(out).substr(at);
-  if (name.starts_with(kRenamed)) {
-    out.insert(at, kRenamed);
-    return false;
-  }
-  if (!read_differently(name)) return false;
-  out.insert(at, kRenamed);
-  return true;
+  if (name.starts_with(kRenamed) || read_differently(name)) out.insert(at, kRenamed);
 }
 
 // The name an element of libxml2's was written with.
@@ -187,7 +180,7 @@ class Reader final : public HtmlTokenSink {
       add_text(Pending::text, raw);
       return;
     }
-    append_text(m_html, begin, begin + raw.size(), Written::plain, m_run);
+    append_text(m_html, begin, begin + raw.size(), m_run);
   }
 
   void start_tag(const StartTag& tag) override {
@@ -410,7 +403,7 @@ class Reader final : public HtmlTokenSink {
     m_markup += name;
     if (!attribute.has_value) return;
     m_markup += "=\"";
-    append_attribute_value(m_html, attribute.value, Written::markup, m_markup);
+    append_attribute_value(m_html, attribute.value, m_markup);
     m_markup += '"';
   }
 

@@ -111,8 +111,10 @@ Reference named_reference(std::string_view html, std::size_t at) {
   return {at, Reference::kNone};
 }
 
-void append_code_point(std::uint32_t c, Written written, std::string& out) {
-  if (written == Written::markup) {
+// Writes a character read, as UTF-8 or, in markup, as one read back the same.
+template <bool markup>
+void append_code_point(std::uint32_t c, std::string& out) {
+  if constexpr (markup) {
     switch (c) {
       case '&': out += "&amp;"; return;
       case '<': out += "&lt;"; return;
@@ -127,19 +129,22 @@ void append_code_point(std::uint32_t c, Written written, std::string& out) {
 }
 
 // Whether a byte may be copied as it is: no reference, nothing to drop or write otherwise.
-constexpr bool plain_byte(unsigned char c, Written written) {
-  if (c < 0x20) return c == '\t' || c == '\n' || (c == '\r' && written == Written::plain);
+template <bool markup>
+constexpr bool plain_byte(unsigned char c) {
+  if (c < 0x20) return c == '\t' || c == '\n' || (c == '\r' && !markup);
   if (c == '&' || c == 0xEF) return false;
-  return written == Written::plain || (c != '<' && c != '>' && c != '"');
+  return !markup || (c != '<' && c != '>' && c != '"');
 }
 
-// Reads the characters of [begin, end); `attribute` reads them as a value.
+// Reads the characters of [begin, end); an attribute's value is read as one
+// and written as markup, text is written as UTF-8.
 template <bool attribute>
-void append_characters(std::string_view html, std::size_t begin, std::size_t end, Written written, std::string& out) {
+void append_characters(std::string_view html, std::size_t begin, std::size_t end, std::string& out) {
+  constexpr bool markup = attribute;
   std::size_t i = begin;
   while (i < end) {
     std::size_t run = i;
-    while (run < end && plain_byte(static_cast<unsigned char>(html[run]), written)) ++run;
+    while (run < end && plain_byte<markup>(static_cast<unsigned char>(html[run]))) ++run;
     out.append(html, i, run - i);
     i = run;
     if (i >= end) break;
@@ -148,7 +153,7 @@ void append_characters(std::string_view html, std::size_t begin, std::size_t end
       const Reference reference = html[i + 1] == '#' ? numeric_reference(html, i) : named_reference(html, i);
       if (reference.end > i && reference.end <= end) {
         if (reference.code_point != Reference::kNone) {
-          append_code_point(reference.code_point, written, out);
+          append_code_point<markup>(reference.code_point, out);
         } else if (attribute) {
           return;  // a reference to no character ends the value
         }
@@ -157,31 +162,31 @@ void append_characters(std::string_view html, std::size_t begin, std::size_t end
       }
     }
     if (c == 0) {
-      append_code_point(kReplacement, written, out);
+      append_code_point<markup>(kReplacement, out);
       ++i;
       continue;
     }
     if (c < 0x80) {
-      if (attribute || is_text_char(c)) append_code_point(c, written, out);
+      if (attribute || is_text_char(c)) append_code_point<markup>(c, out);
       ++i;
       continue;
     }
     std::size_t next = i;
     const char32_t code_point = next_code_point(html, next);
-    if (attribute || is_text_char(code_point)) append_code_point(code_point, written, out);
+    if (attribute || is_text_char(code_point)) append_code_point<markup>(code_point, out);
     i = next;
   }
 }
 
 }  // namespace
 
-void append_text(std::string_view html, std::size_t begin, std::size_t end, Written written, std::string& out) {
-  append_characters<false>(html, begin, end, written, out);
+void append_text(std::string_view html, std::size_t begin, std::size_t end, std::string& out) {
+  append_characters<false>(html, begin, end, out);
 }
 
-void append_attribute_value(std::string_view html, std::string_view value, Written written, std::string& out) {
+void append_attribute_value(std::string_view html, std::string_view value, std::string& out) {
   const auto begin = static_cast<std::size_t>(value.data() - html.data());
-  append_characters<true>(html, begin, begin + value.size(), written, out);
+  append_characters<true>(html, begin, begin + value.size(), out);
 }
 
 }  // namespace velmora

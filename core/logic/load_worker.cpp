@@ -39,17 +39,6 @@ PageText run_parse_task(MessageQueue& queue, std::function<PageText(std::stop_to
   return result.get();
 }
 
-PageText parse_page(MessageQueue& queue, std::string html, const std::string& base_url,
-                    std::chrono::milliseconds limit) {
-  // The reference stays valid: run_parse_task returns only after the task has ended.
-  return run_parse_task(
-      queue,
-      [html = std::move(html), &base_url](std::stop_token stop) mutable {
-        return extract_text(std::move(html), base_url, std::move(stop));
-      },
-      limit);
-}
-
 void fetch_and_parse(LoadContext& context, const std::string& url, const LoadRequest& request) {
   MessageQueue queue = context.queue.for_load(request.number);
   try {

@@ -58,12 +58,6 @@ struct LoadContext {
 PageText run_parse_task(MessageQueue& queue, std::function<PageText(std::stop_token)> task,
                         std::chrono::milliseconds limit);
 
-// parse_page: run_parse_task over extract_text(html, base_url), which stops
-// reading the page when the limit is reached. The page is the task's own, and
-// freed as soon as it has been read.
-PageText parse_page(MessageQueue& queue, std::string html, const std::string& base_url,
-                    std::chrono::milliseconds limit);
-
 // What a load worker is told besides its address.
 struct LoadRequest {
   // Stamped on every message the load posts; 0 for none.

@@ -473,13 +473,21 @@ TEST(RunParseTask, AsksTheTaskToStopAtTheLimit) {
   EXPECT_EQ(outline(drain(queue)), std::vector<std::string>{"status:" + kParsing});
 }
 
+// The extraction of `html` against the page's address, run as the load worker
+// runs it: under run_parse_task's limit.
+PageText parse_page(MessageQueue& queue, const std::string& html, std::chrono::milliseconds limit) {
+  return run_parse_task(
+      queue, [&html](std::stop_token stop) { return extract_text(std::string_view(html), "http://host/dir/page.html", stop); },
+      limit);
+}
+
 // Far more page than the limit allows: the extraction gives up at the limit
 // instead of reading on.
 TEST(ParsePage, GivesUpOnAPageTooLargeForTheLimit) {
   MessageQueue queue;
   std::string html;
   for (int i = 0; i < 1'000'000; ++i) html += "<a href=x>y</a>";
-  EXPECT_THROW(parse_page(queue, html, "http://host/dir/page.html", 1ms), ParseTimeout);
+  EXPECT_THROW(parse_page(queue, html, 1ms), ParseTimeout);
 }
 
 // libxml2 alone compares each attribute of a tag with all before it and notices
@@ -489,15 +497,14 @@ TEST(ParsePage, ReadsATagOfVeryManyAttributesWithinTheLimit) {
   std::string html = "<p>before</p><a";
   for (int i = 0; i < 200'000; ++i) html += " a" + std::to_string(i) + "=\"v\"";
   html += " href=/x>link</a>";
-  const PageText page = parse_page(queue, html, "http://host/dir/page.html", 10'000ms);
+  const PageText page = parse_page(queue, html, 10'000ms);
   EXPECT_EQ(page.text, "before\n[LINK:link]");
   EXPECT_EQ(page.links, (LinkData{{"link", "http://host/x"}}));
 }
 
 TEST(ParsePage, ExtractsAgainstTheBaseAddress) {
   MessageQueue queue;
-  const PageText page = parse_page(queue, "<h1>Title</h1><a href=\"../up.html\">Up</a>",
-                                   "http://host/dir/page.html", 30'000ms);
+  const PageText page = parse_page(queue, "<h1>Title</h1><a href=\"../up.html\">Up</a>", 30'000ms);
   EXPECT_EQ(page.text, "Title\n[LINK:Up]");
   EXPECT_EQ(page.links, (LinkData{{"Up", "http://host/up.html"}}));
   EXPECT_EQ(outline(drain(queue)), std::vector<std::string>{"status:" + kParsing});
